@@ -1,0 +1,17 @@
+// Gain pattern grid, radiated power, single-direction gain and the pattern summary.
+#pragma once
+#include <complex>
+
+#include "mesh/mesh.h"
+#include "model/model.h"
+#include "mom/solve.h"
+
+double gain_dir(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents,
+                double pin, double theta, double phi);
+double prad_integrate(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents);
+void pattern_grid(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents,
+                  double pin, int nth, int nph, double dth, double dph,
+                  float* gt, float* gv, float* gh, float* gr, float* gl);
+// Fills sol.ps; beam widths only when bwaz is non-null.
+void pattern_summary(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents,
+                     double pin, FreqSolution& sol, double* bwaz, double* bwel);

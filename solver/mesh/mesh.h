@@ -1,0 +1,76 @@
+// Segments, nodes and piecewise-linear current unknowns built from a Model.
+#pragma once
+#include <vector>
+
+#include "model/model.h"
+
+constexpr int MESH_MAXREF = 72;   // unknown references per segment
+constexpr int MESH_MAXWARN = 64;
+
+struct Segment {
+    double a[3], b[3];
+    double mid[3];
+    double dir[3];
+    double len;
+    double radius;
+    int wire;
+    int tag;
+    int segno;
+    int node_a, node_b;
+    double sigma;
+    double ins_t, ins_eps;
+};
+
+struct MeshNode {
+    double pos[3];
+    int nseg = 0;
+    std::vector<int> segs;
+    std::vector<int> ends;  // 0: the segment's a end is here, 1: its b end
+    int grounded = 0;
+};
+
+struct UnkPart {
+    int seg;
+    int end;   // 0: node at a (shape 1 - t), 1: node at b (shape t)
+    int sign;  // +1 / -1
+};
+
+struct Unknown {
+    int npart;
+    UnkPart part[2];
+    int node;
+    int grounded;
+};
+
+// One entry of a segment's reference list: which unknown, which of its parts.
+struct SegRef {
+    int unk;
+    int part;
+};
+
+struct Mesh {
+    int nseg = 0;
+    std::vector<Segment> segs;
+    int nnode = 0;
+    std::vector<MeshNode> nodes;
+    int nunk = 0;
+    std::vector<Unknown> unks;
+    // Per-segment references: seg_unks[s * MESH_MAXREF + k], k < seg_nunk[s].
+    std::vector<int> seg_nunk;
+    std::vector<SegRef> seg_unks;
+    char warnings[MESH_MAXWARN][200] = {};
+    int nwarn = 0;
+    double minlen = 1e30, maxlen = 0;
+    double maxratio = 1;
+    double minlr = 1e30;
+    std::vector<Wire> allwires;  // set only when the model had curves
+    int nallwire = 0;
+
+    const SegRef* refs(int s) const { return &seg_unks[(size_t)s * MESH_MAXREF]; }
+};
+
+int mesh_build(Model& model, Mesh& mesh, double f, char* errbuf, int errlen);
+int mesh_build_core(Model& model, Mesh& mesh, char* errbuf, int errlen);
+void mesh_free(Mesh& mesh);
+int add_seg(Mesh& mesh, int& capacity, const double a[3], const double b[3], const Wire& w, int wire_index, int segno);
+void warn(Mesh& mesh, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

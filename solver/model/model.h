@@ -1,0 +1,132 @@
+// The in-memory antenna model filled by the native and NEC-2 readers.
+#pragma once
+#include <complex>
+#include <string>
+#include <vector>
+
+enum GroundKind { GND_FREE = 0, GND_PERFECT = 1, GND_REAL = 2, GND_MININEC = 3, GND_PCB = 4 };
+
+// Printed name of a ground kind ("free space", "perfect ground", ...).
+const char* ground_name(int kind);
+
+struct Wire {
+    double a[3] = {0, 0, 0};
+    double b[3] = {0, 0, 0};
+    double radius = 0.001;
+    int nseg = 0;
+    int tag = 0;
+    double sigma = -1;  // -1 while reading: take the model's sigma
+    double ins_t = 0;
+    double ins_eps = 0;
+    char name[32] = {0};
+};
+
+struct Point3 {
+    double x = 0, y = 0, z = 0;
+};
+
+struct Curve {
+    std::vector<Point3> pts;
+    double radius = 0.001;
+    double sigma = -1;
+    double ins_t = 0;
+    double ins_eps = 0;
+    char name[32] = {0};
+    int npt() const { return (int)pts.size(); }
+};
+
+struct Source {
+    int wire = -1;
+    int curve = -1;
+    double pos = 0;
+    int tag = 0, seg = 0;
+    std::complex<double> v{1, 0};
+    int unk = -1;
+};
+
+struct Load {
+    int kind = 0;  // 0 series RLC, 1 parallel RLC, 4 R + jX (X in l); NEC LD types kept 0..5
+    int wire = -1, curve = -1;
+    double pos = 0;
+    int tag = 0, seg_from = 0, seg_to = 0;
+    double r = 0, l = 0, c = 0;
+    int unk = -1;
+};
+
+struct TLine {
+    int wire1 = -1, curve1 = -1;
+    double pos1 = 0;
+    int tag1 = 0, seg1 = 0;
+    int wire2 = -1, curve2 = -1;
+    double pos2 = 0;
+    int tag2 = 0, seg2 = 0;
+    double z0 = 50;
+    double len = 0;
+    double vf = 1;
+    double loss = 0;
+    int rev = 0;
+    double y11r = 0, y11i = 0, y12r = 0, y12i = 0, y22r = 0, y22i = 0;
+    int unk1 = -1, unk2 = -1;
+};
+
+struct OptVar {
+    char name[32] = {0};
+    double lo = 0, hi = 0;
+};
+
+struct Goal {
+    int kind = 0;  // 1 gain, 2 fb, 3 swr, 4 r, 5 x, 6 other (gmax)
+    double theta = 90;
+    double phi = 0;
+    double target = 0;
+    double weight = 1;
+};
+
+constexpr int MAX_OPTVAR = 16;
+constexpr int MAX_GOAL = 12;
+
+struct Model {
+    char title[256] = {0};
+    std::vector<Wire> wires;
+    std::vector<Curve> curves;
+    std::vector<Source> sources;
+    std::vector<Load> loads;
+    std::vector<TLine> tlines;
+    int ground = GND_FREE;
+    double gnd_eps = 13;
+    double gnd_sigma = 0.005;
+    int somm = 0;
+    double pcb_eps = 0;
+    double pcb_tand = 0;
+    double pcb_h = 0;
+    int pcb_gnd = 0;
+    double f0 = 0;
+    double fstart = 0, fstop = 0;
+    int nfreq = 0;
+    double z0ref = 50;
+    double segwl = 30;
+    double mesh_angle = 0;
+    int taper = 1;
+    double sigma = 0;
+    double dth = 2, dph = 5;
+    int is_nec = 0;
+    double fmax = 0;
+    int noptvar = 0;
+    OptVar optvars[MAX_OPTVAR];
+    int ngoal = 0;
+    Goal goals[MAX_GOAL];
+    int pop = 0, gen = 0, seed = 0;
+
+    int nwire() const { return (int)wires.size(); }
+    int ncurve() const { return (int)curves.size(); }
+    int nsrc() const { return (int)sources.size(); }
+    int nload() const { return (int)loads.size(); }
+    int ntl() const { return (int)tlines.size(); }
+};
+
+// Reads a native (.ant) file or a NEC-2 deck into m. 0, or -1 with a one-line message.
+int model_read(const char* path, Model& m, char* msg, int msglen);
+
+// Override table: values the optimizer imposes on model variables.
+void model_clear_overrides();
+void model_set_override(const char* name, double value);

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the release build, the same suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows front end under Wine.
+set -euo pipefail
+cd "$(dirname "$0")"
+jobs=$(nproc)
+if [[ -z "${KELMO_SKIP_GUI:-}" && -x tools/gui-test.sh ]]; then
+  tools/deps.sh gui
+else
+  tools/deps.sh
+fi
+
+echo "== release build and tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build -j"$jobs" --output-on-failure
+
+echo "== sanitizer build and tests"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELMO_SANITIZE=ON -DKELMO_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure
+
+if [[ -z "${KELMO_SKIP_GUI:-}" && -x tools/gui-test.sh ]]; then
+  echo "== Windows build and front-end test under Wine"
+  tools/gui-test.sh
+fi
