@@ -1,0 +1,6 @@
+// Splits one model line into tokens: separators are white space and commas; a token that
+// starts with a double quote runs to the next double quote (quotes removed).
+#pragma once
+
+// Tokenizes line in place (separators overwritten with NULs); at most maxtok tokens.
+int model_tokenize(char* line, char** tok, int maxtok);
