@@ -1,0 +1,167 @@
+// Gauss-Legendre tables on [0, 1] and the four thin-wire segment-pair integrals.
+#include "mom/quadrature.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFourPi = 12.566370614359172;
+}  // namespace
+
+double GX[17][16];
+double GW[17][16];
+int g_init = 0;
+
+namespace {
+// P_n(x) and P_{n-1}(x) by the three-term recurrence.
+void legendre(int n, double x, double& pn, double& pm) {
+    double p0 = 1, p1 = x;
+    for (int j = 2; j <= n; j++) {
+        double p2 = ((2 * j - 1) * x * p1 - (j - 1) * p0) / j;
+        p0 = p1;
+        p1 = p2;
+    }
+    pn = p1;
+    pm = p0;
+}
+}  // namespace
+
+void gauss_init() {
+    if (g_init) return;
+    for (int n = 1; n <= 16; n++) {
+        for (int k = 0; k < n; k++) {
+            double x = std::cos(kPi * (k + 0.75) / (n + 0.5));
+            double dp = 1;
+            for (int it = 0; it < 100; it++) {
+                double pn, pm;
+                legendre(n, x, pn, pm);
+                dp = n * (x * pn - pm) / (x * x - 1);
+                double step = pn / dp;
+                x -= step;
+                if (std::fabs(step) < 1e-15) break;
+            }
+            // Derivative at the final node for the weight.
+            double pn, pm;
+            legendre(n, x, pn, pm);
+            dp = n * (x * pn - pm) / (x * x - 1);
+            GX[n][k] = (1 - x) / 2;
+            GW[n][k] = 1 / ((1 - x * x) * dp * dp);
+        }
+    }
+    g_init = 1;
+}
+
+namespace {
+
+inline double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+}  // namespace
+
+void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len,
+              const double src_a[3], const double src_dir[3], double src_len, double src_radius,
+              double k, std::complex<double> result[4]) {
+    const double lo = obs_len, ls = src_len, a = src_radius, a2 = a * a;
+    double pm[3], qm[3];
+    for (int c = 0; c < 3; c++) {
+        pm[c] = obs_a[c] + 0.5 * lo * obs_dir[c];
+        qm[c] = src_a[c] + 0.5 * ls * src_dir[c];
+    }
+    double dmid = std::sqrt((pm[0] - qm[0]) * (pm[0] - qm[0]) + (pm[1] - qm[1]) * (pm[1] - qm[1]) +
+                            (pm[2] - qm[2]) * (pm[2] - qm[2]));
+    const double S = lo + ls;
+
+    double r0r = 0, r0i = 0, rsr = 0, rsi = 0, rtr = 0, rti = 0, rstr = 0, rsti = 0;
+
+    if (dmid > 1.2 * S + 20 * a) {
+        // Far pair: the kernel is smooth, a product Gauss rule suffices.
+        int n = (k * std::fmax(lo, ls) > 1.5) ? 8 : (dmid <= 4 * S ? 5 : 3);
+        const double* x = GX[n];
+        const double* w = GW[n];
+        double qt[16][3];
+        for (int j = 0; j < n; j++)
+            for (int c = 0; c < 3; c++) qt[j][c] = src_a[c] + x[j] * ls * src_dir[c];
+        for (int i = 0; i < n; i++) {
+            double p[3];
+            for (int c = 0; c < 3; c++) p[c] = obs_a[c] + x[i] * lo * obs_dir[c];
+            const double si = x[i];
+            double br = 0, bi = 0, ar = 0, ai = 0;
+            for (int j = 0; j < n; j++) {
+                double dx = p[0] - qt[j][0], dy = p[1] - qt[j][1], dz = p[2] - qt[j][2];
+                double r = std::sqrt(dx * dx + dy * dy + dz * dz + a2);
+                double g = w[j] / (kFourPi * r);
+                double gr = g * std::cos(k * r), gi = -g * std::sin(k * r);
+                br += gr;
+                bi += gi;
+                ar += x[j] * gr;
+                ai += x[j] * gi;
+            }
+            double c = w[i] * lo * ls;
+            r0r += c * br;
+            r0i += c * bi;
+            rsr += c * si * br;
+            rsi += c * si * bi;
+            rtr += c * ar;
+            rti += c * ai;
+            rstr += c * si * ar;
+            rsti += c * si * ai;
+        }
+    } else {
+        // Near pair: the 1/R singularity is integrated exactly over the source,
+        // the smooth remainder (e^-jkR - 1)/R by Gauss; the observation segment
+        // is split in halves for the log-type behaviour left after the t integral.
+        const double* x8 = GX[8];
+        const double* w8 = GW[8];
+        double qt[8][3];
+        for (int j = 0; j < 8; j++)
+            for (int c = 0; c < 3; c++) qt[j][c] = src_a[c] + x8[j] * ls * src_dir[c];
+        for (int h = 0; h < 2; h++) {
+            for (int i = 0; i < 8; i++) {
+                const double s = (x8[i] + h) / 2;
+                const double cw = w8[i] * lo / 2;
+                double p[3];
+                for (int c = 0; c < 3; c++) p[c] = obs_a[c] + s * lo * obs_dir[c];
+                double d[3] = {p[0] - src_a[0], p[1] - src_a[1], p[2] - src_a[2]};
+                double v = dot3(d, src_dir);
+                double rho2 = std::fmax(0.0, dot3(d, d) - v * v);
+                double u = rho2 + a2;
+                double su = std::sqrt(u);
+                double wl = ls - v;
+                double s0 = std::asinh(wl / su) - std::asinh(-v / su);
+                double s1 = (v * s0 + std::sqrt(wl * wl + u) - std::sqrt(v * v + u)) / ls;
+                double br = s0 / kFourPi, bi = 0;
+                double ar = s1 / kFourPi, ai = 0;
+                for (int j = 0; j < 8; j++) {
+                    double dx = p[0] - qt[j][0], dy = p[1] - qt[j][1], dz = p[2] - qt[j][2];
+                    double r = std::sqrt(dx * dx + dy * dy + dz * dz + a2);
+                    double kr = k * r;
+                    double fr, fi;
+                    if (kr < 0.001) {
+                        // Series of (e^-jkR - 1)/R avoids the cancellation for small kR.
+                        fr = -k * k * r / 2 / kFourPi;
+                        fi = (k * k * k * r * r / 6 - k) / kFourPi;
+                    } else {
+                        fr = (std::cos(kr) - 1) / (kFourPi * r);
+                        fi = -std::sin(kr) / (kFourPi * r);
+                    }
+                    double wj = w8[j] * ls;
+                    br += wj * fr;
+                    bi += wj * fi;
+                    ar += x8[j] * wj * fr;
+                    ai += x8[j] * wj * fi;
+                }
+                r0r += cw * br;
+                r0i += cw * bi;
+                rsr += s * cw * br;
+                rsi += s * cw * bi;
+                rtr += cw * ar;
+                rti += cw * ai;
+                rstr += s * cw * ar;
+                rsti += s * cw * ai;
+            }
+        }
+    }
+    result[0] = {r0r, r0i};
+    result[1] = {rsr, rsi};
+    result[2] = {rtr, rti};
+    result[3] = {rstr, rsti};
+}

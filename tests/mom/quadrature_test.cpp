@@ -1,0 +1,162 @@
+// Gauss-Legendre rows and the segment-pair integrals against independent quadrature.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "mom/quadrature.h"
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(Gauss, RowsIntegratePolynomialsExactly) {
+    gauss_init();
+    EXPECT_DOUBLE_EQ(GX[1][0], 0.5);
+    EXPECT_DOUBLE_EQ(GW[1][0], 1.0);
+    EXPECT_NEAR(GX[2][0], (1 - 1 / std::sqrt(3.0)) / 2, 1e-15);
+    EXPECT_NEAR(GX[2][1], (1 + 1 / std::sqrt(3.0)) / 2, 1e-15);
+    EXPECT_NEAR(GW[2][0], 0.5, 1e-15);
+    for (int n = 1; n <= 16; n++) {
+        for (int k = 1; k < n; k++) EXPECT_LT(GX[n][k - 1], GX[n][k]) << "nodes increase, order " << n;
+        for (int k = n; k < 16; k++) EXPECT_EQ(GX[n][k], 0.0);
+        // Exact on x^d for every d <= 2n-1: the integral over [0,1] is 1/(d+1).
+        for (int d = 0; d <= 2 * n - 1; d++) {
+            double sum = 0;
+            for (int k = 0; k < n; k++) sum += GW[n][k] * std::pow(GX[n][k], d);
+            double err = std::fabs(sum * (d + 1) - 1);
+            EXPECT_LT(err, 1e-13) << "order " << n << " degree " << d << " rel err " << err;
+        }
+    }
+}
+
+struct Seg {
+    double a[3], dir[3], len;
+};
+
+Seg make_seg(double ax, double ay, double az, double bx, double by, double bz) {
+    Seg s{{ax, ay, az}, {bx - ax, by - ay, bz - az}, 0};
+    s.len = std::sqrt(s.dir[0] * s.dir[0] + s.dir[1] * s.dir[1] + s.dir[2] * s.dir[2]);
+    for (double& d : s.dir) d /= s.len;
+    return s;
+}
+
+void run_pair(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
+    pair_int(o.a, o.dir, o.len, s.a, s.dir, s.len, radius, k, r);
+}
+
+// Composite high-order Gauss over both segments, with the subintervals graded
+// towards the points of closest approach so the reduced kernel is resolved.
+void brute_force(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
+    gauss_init();
+    const int m = 48;
+    std::vector<double> x, w;
+    // Geometric grading towards both ends and the middle handles touching ends
+    // and near-parallel overlaps alike.
+    std::vector<double> cuts = {0, 1};
+    for (int i = 1; i < m; i++) cuts.push_back((double)i / m);
+    for (int i = 1; i <= 20; i++) {
+        double e = std::pow(0.5, i + 6);
+        cuts.push_back(e);
+        cuts.push_back(1 - e);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    for (size_t c = 0; c + 1 < cuts.size(); c++) {
+        double lo = cuts[c], hi = cuts[c + 1];
+        for (int q = 0; q < 16; q++) {
+            x.push_back(lo + (hi - lo) * GX[16][q]);
+            w.push_back((hi - lo) * GW[16][q]);
+        }
+    }
+    for (int i = 0; i < 4; i++) r[i] = 0;
+    for (size_t i = 0; i < x.size(); i++) {
+        double p[3];
+        for (int c = 0; c < 3; c++) p[c] = o.a[c] + x[i] * o.len * o.dir[c];
+        for (size_t j = 0; j < x.size(); j++) {
+            double d2 = radius * radius;
+            for (int c = 0; c < 3; c++) {
+                double d = p[c] - (s.a[c] + x[j] * s.len * s.dir[c]);
+                d2 += d * d;
+            }
+            double R = std::sqrt(d2);
+            cd g = std::exp(cd(0, -k * R)) / (4 * kPi * R) * (w[i] * w[j] * o.len * s.len);
+            r[0] += g;
+            r[1] += x[i] * g;
+            r[2] += x[j] * g;
+            r[3] += x[i] * x[j] * g;
+        }
+    }
+}
+
+TEST(PairInt, MatchesBruteForceQuadrature) {
+    const double k = 2 * kPi;  // wavelength 1 m
+    const struct {
+        const char* name;
+        Seg o, s;
+        double radius, tol;
+    } cases[] = {
+        {"self", make_seg(0, 0, 0, 0.05, 0, 0), make_seg(0, 0, 0, 0.05, 0, 0), 1e-3, 2e-4},
+        {"collinear touching", make_seg(0, 0, 0, 0.05, 0, 0), make_seg(0.05, 0, 0, 0.1, 0, 0), 1e-3, 2e-4},
+        {"collinear gap", make_seg(0, 0, 0, 0.05, 0, 0), make_seg(0.08, 0, 0, 0.13, 0, 0), 1e-3, 1e-5},
+        {"parallel", make_seg(0, 0, 0, 0.05, 0, 0), make_seg(0.01, 0.02, 0, 0.06, 0.02, 0), 1e-3, 1e-4},
+        {"bent touching", make_seg(0, 0, 0, 0.05, 0, 0), make_seg(0.05, 0, 0, 0.05, 0.04, 0.02), 1e-3, 5e-4},
+        {"skew", make_seg(0, 0, 0, 0.05, 0, 0), make_seg(0.02, -0.03, 0.04, 0.03, 0.05, 0.06), 1e-3, 1e-5},
+        {"far, long segments", make_seg(0, 0, 0, 0.3, 0, 0), make_seg(1, 2, 0.5, 1.2, 2.2, 0.6), 1e-3, 1e-6},
+    };
+    for (const auto& tc : cases) {
+        cd got[4], ref[4];
+        run_pair(tc.o, tc.s, tc.radius, k, got);
+        brute_force(tc.o, tc.s, tc.radius, k, ref);
+        for (int i = 0; i < 4; i++) {
+            double err = std::abs(got[i] - ref[i]) / std::abs(ref[i]);
+            EXPECT_LT(err, tc.tol) << tc.name << " integral " << i << " rel err " << err << " got " << got[i]
+                                   << " ref " << ref[i];
+        }
+    }
+}
+
+TEST(PairInt, SelfTermGrowsLikeLogOfLengthOverRadius) {
+    gauss_init();
+    const Seg s = make_seg(0, 0, 0, 0.05, 0, 0);
+    const double k = 2 * kPi;
+    // For a thin segment Re J0 ~ 2 L (ln(2L/a) - 1) / (4 pi): each decade of
+    // radius less adds L ln(10) / (2 pi).
+    double prev = 0;
+    for (int e = 3; e <= 7; e++) {
+        double a = std::pow(10.0, -e);
+        cd r[4];
+        run_pair(s, s, a, k, r);
+        ASSERT_TRUE(std::isfinite(r[0].real()));
+        if (e > 3) {
+            double step = r[0].real() - prev;
+            double expect = s.len * std::log(10.0) / (2 * kPi);
+            EXPECT_NEAR(step / expect, 1.0, 0.01) << "radius 1e-" << e << " step " << step << " expected " << expect;
+        }
+        prev = r[0].real();
+    }
+}
+
+TEST(PairInt, NearAndFarRulesAgreeAtTheThreshold) {
+    gauss_init();
+    const double k = 2 * kPi / 10.0, a = 1e-3;
+    const Seg o = make_seg(0, 0, 0, 0.2, 0, 0);
+    for (double eps : {1e-9, 1e-3}) {
+        // Parallel segment whose midpoint sits just beyond 1.2 S + 20 a and just inside.
+        const double d = 1.2 * 0.4 + 20 * a;
+        const Seg out = make_seg(0, d * (1 + eps), 0, 0.2, d * (1 + eps), 0);
+        const Seg in = make_seg(0, d * (1 - eps), 0, 0.2, d * (1 - eps), 0);
+        cd rf[4], rn[4];
+        run_pair(o, out, a, k, rf);
+        run_pair(o, in, a, k, rn);
+        for (int i = 0; i < 4; i++) {
+            double err = std::abs(rf[i] - rn[i]) / std::abs(rn[i]);
+            EXPECT_LT(err, 1e-4 + 4 * eps) << "integral " << i << " rel err " << err;
+        }
+    }
+}
+
+}  // namespace
