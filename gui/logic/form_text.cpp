@@ -1,0 +1,287 @@
+// Settings form <-> managed model lines (see form_text.h).
+#include "form_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string_view>
+#include <vector>
+
+#include "gui_data.h"
+#include "text_helpers.h"
+
+namespace {
+
+// Longest line the form reads commands from; the rest of a longer line is not read.
+constexpr size_t READ_LINE_MAX = 1023;
+// Longest managed line written.
+constexpr size_t SLOT_LINE_MAX = 255;
+
+const wchar_t* const DEFAULT_BOARD = L"GROUND pcb eps=4.4 tand=0.02 h=1.6mm";
+
+bool blank(wchar_t c) { return c == L' ' || c == L'\t'; }
+// White space as the wide scanf sees it.
+bool wspace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
+wchar_t low(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; }
+
+bool eq_nocase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (low(a[i]) != low(b[i])) return false;
+  return true;
+}
+bool starts_nocase(std::wstring_view s, std::wstring_view p) {
+  return s.size() >= p.size() && eq_nocase(s.substr(0, p.size()), p);
+}
+
+// True when the line, after leading blanks and tabs, begins with the word w followed by
+// the end of the line, a blank, a tab or a CR.
+bool first_word_is(std::wstring_view line, std::wstring_view w) {
+  size_t i = 0;
+  while (i < line.size() && blank(line[i])) ++i;
+  std::wstring_view s = line.substr(i);
+  if (!starts_nocase(s, w)) return false;
+  return s.size() == w.size() || blank(s[w.size()]) || s[w.size()] == L'\r';
+}
+
+std::vector<std::wstring> words_of(std::wstring_view s) {
+  std::vector<std::wstring> w;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && wspace(s[i])) ++i;
+    size_t b = i;
+    while (i < s.size() && !wspace(s[i])) ++i;
+    if (i > b) w.emplace_back(s.substr(b, std::min<size_t>(i - b, FORM_FIELD_MAX)));
+  }
+  return w;
+}
+
+std::wstring fmt_g9(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return std::wstring(buf, buf + std::strlen(buf));
+}
+
+// The whole word is a plain number.
+bool plain_number(const std::wstring& w, double* v) {
+  const wchar_t* p = w.c_str();
+  wchar_t* end = nullptr;
+  *v = std::wcstod(p, &end);
+  return end != p && *end == 0;
+}
+
+// A frequency word in MHz. Plain numbers are scaled and printed; a variable or expression
+// is kept (wrapped in a product for another unit) so that writing it back does not turn it
+// into a number the form could not read.
+std::wstring to_mhz(const std::wstring& w, double factor) {
+  double v;
+  if (plain_number(w, &v)) return fmt_g9(v * factor);
+  if (factor == 1.0) return w;
+  return L"(" + w + L")*" + fmt_g9(factor);
+}
+
+double unit_factor(const std::wstring& u) {
+  if (eq_nocase(u, L"GHz")) return 1000.0;
+  if (eq_nocase(u, L"kHz")) return 0.001;
+  if (eq_nocase(u, L"Hz")) return 0.000001;
+  return 1.0;
+}
+
+std::wstring cut(std::wstring s, size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+std::wstring trim_end(std::wstring s) {
+  while (!s.empty() && wspace(s.back())) s.pop_back();
+  return s;
+}
+
+// Removes every whole word w (any case) together with the blank or tab before it.
+void remove_word(std::wstring& s, std::wstring_view w) {
+  size_t i = 0;
+  while (i < s.size()) {
+    bool start_ok = (i == 0 || wspace(s[i - 1]));
+    if (start_ok && starts_nocase(std::wstring_view(s).substr(i), w) &&
+        (i + w.size() == s.size() || wspace(s[i + w.size()]))) {
+      size_t b = (i > 0 && blank(s[i - 1])) ? i - 1 : i;
+      s.erase(b, i + w.size() - b);
+      i = b;
+      continue;
+    }
+    ++i;
+  }
+}
+
+// The board line: it starts with the words GROUND and pcb (or board).
+bool is_board_line(std::wstring_view s) {
+  std::vector<std::wstring> w = words_of(s.substr(0, 64));
+  return w.size() >= 2 && eq_nocase(w[0], L"GROUND") &&
+         (eq_nocase(w[1], L"pcb") || eq_nocase(w[1], L"board"));
+}
+
+// Integer value as the standard conversion reads it (leading blanks, sign, digits).
+bool reads_as_integer(const std::wstring& s, long* v) {
+  const wchar_t* p = s.c_str();
+  wchar_t* end = nullptr;
+  *v = std::wcstol(p, &end, 10);
+  return end != p;
+}
+
+// A variable name or a bracketed expression.
+bool starts_expression(const std::wstring& s) {
+  if (s.empty()) return false;
+  wchar_t c = s[0];
+  return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'(';
+}
+
+const wchar_t* const SLOT_KW[6] = {L"FREQ", L"SWEEP", L"GROUND", L"MATERIAL", L"MESH", L"Z0"};
+
+}  // namespace
+
+bool form_field_enabled(const FormState& st, int row) {
+  if (st.is_nec) return false;
+  if (row == ROW_EPS || row == ROW_SIGMA) return st.ground == 2 || st.ground == 3;
+  return true;
+}
+
+void text_to_form(const std::wstring& text, FormState& st) {
+  st.is_nec = is_nec_text(text);
+  for (int r = 0; r < FORM_ROWS; ++r) st.field[r] = FORM_DEFAULT[r];
+  st.ground = 0;
+  st.material = 0;
+
+  std::wstring_view all(text);
+  size_t pos = 0;
+  while (pos <= all.size()) {
+    size_t lf = all.find(L'\n', pos);
+    size_t end = (lf == std::wstring_view::npos) ? all.size() : lf;
+    std::wstring_view line = all.substr(pos, std::min(end - pos, READ_LINE_MAX));
+    pos = end + 1;
+
+    // A "#" starts a comment, except in a title, where it is part of the name.
+    size_t hash = line.find(L'#');
+    if (hash != std::wstring_view::npos && !first_word_is(line, L"TITLE")) line = line.substr(0, hash);
+    std::vector<std::wstring> w = words_of(line);
+    if (w.size() < 2) continue;
+    const std::wstring& cmd = w[0];
+
+    if (eq_nocase(cmd, L"FREQ")) {
+      st.field[ROW_FREQ] = to_mhz(w[1], unit_factor(w.size() >= 3 ? w[2] : L"MHz"));
+    } else if (eq_nocase(cmd, L"SWEEP") && w.size() >= 4) {
+      double f = unit_factor(w.size() >= 5 ? w[4] : L"MHz");
+      st.field[ROW_SWEEP_FROM] = to_mhz(w[1], f);
+      st.field[ROW_SWEEP_TO] = to_mhz(w[2], f);
+      st.field[ROW_SWEEP_POINTS] = w[3];
+    } else if (eq_nocase(cmd, L"GROUND")) {
+      const std::wstring& k = w[1];
+      st.ground = eq_nocase(k, L"perfect") ? 1
+                  : eq_nocase(k, L"real")  ? 2
+                  : (eq_nocase(k, L"pcb") || eq_nocase(k, L"board")) ? 4
+                                                                      : 0;
+      size_t lead = 0;
+      while (lead < line.size() && blank(line[lead])) ++lead;
+      st.gnd_line = cut(trim_end(std::wstring(line.substr(lead))), GND_LINE_MAX);
+      // All options are read, not only the first few, so that a flag such as
+      // "groundplane" late on the line is not lost when the line is written back.
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (starts_nocase(w[i], L"eps=")) st.field[ROW_EPS] = w[i].substr(4);
+        else if (starts_nocase(w[i], L"sigma=")) st.field[ROW_SIGMA] = w[i].substr(6);
+        else if (st.ground == 4 && (eq_nocase(w[i], L"groundplane") || eq_nocase(w[i], L"grounded")))
+          st.ground = 5;
+        else if (st.ground == 2 && eq_nocase(w[i], L"sommerfeld")) st.ground = 3;
+      }
+    } else if (eq_nocase(cmd, L"MATERIAL")) {
+      static const wchar_t* const names[] = {L"perfect", L"copper", L"aluminum", L"brass",
+                                             L"steel", L"stainless", L"silver"};
+      for (int m = 0; m < 7; ++m)
+        if (eq_nocase(w[1], names[m])) st.material = m;
+      if (eq_nocase(w[1], L"aluminium")) st.material = 2;
+    } else if (eq_nocase(cmd, L"MESH")) {
+      for (size_t i = 1; i < w.size(); ++i)
+        if (starts_nocase(w[i], L"segwl=")) st.field[ROW_SEGWL] = w[i].substr(6);
+    } else if (eq_nocase(cmd, L"Z0")) {
+      st.field[ROW_Z0] = w[1];
+    }
+    if (lf == std::wstring_view::npos) break;
+  }
+}
+
+std::wstring form_to_text(const std::wstring& text, FormState& st) {
+  if (st.is_nec) return text;
+  std::wstring f[FORM_ROWS];
+  for (int r = 0; r < FORM_ROWS; ++r) f[r] = cut(st.field[r], FORM_FIELD_MAX);
+
+  std::wstring slot[6];
+  if (!f[ROW_FREQ].empty()) slot[0] = L"FREQ " + f[ROW_FREQ] + L" MHz";
+
+  const std::wstring& pts = f[ROW_SWEEP_POINTS];
+  long n = 0;
+  bool pts_number = reads_as_integer(pts, &n);
+  // A variable or expression for the point count is written back as it stands; only a
+  // number must be an integer greater than 1.
+  bool pts_ok = pts_number ? n > 1 : starts_expression(pts);
+  if (!f[ROW_SWEEP_FROM].empty() && !f[ROW_SWEEP_TO].empty() && !pts.empty() && pts_ok)
+    slot[1] = L"SWEEP " + f[ROW_SWEEP_FROM] + L" " + f[ROW_SWEEP_TO] + L" " + pts + L" MHz";
+
+  switch (st.ground) {
+    case 1: slot[2] = L"GROUND perfect"; break;
+    case 2:
+    case 3:
+      slot[2] = L"GROUND real eps=" + (f[ROW_EPS].empty() ? std::wstring(L"13") : f[ROW_EPS]) +
+                L" sigma=" + (f[ROW_SIGMA].empty() ? std::wstring(L"0.005") : f[ROW_SIGMA]) +
+                (st.ground == 3 ? L" sommerfeld" : L"");
+      break;
+    case 4:
+    case 5: {
+      // The board's permittivity, loss and thickness have no fields: they live on in the
+      // remembered board line, and only the ground-plane flag follows the combo.
+      std::wstring b = is_board_line(st.gnd_line) ? st.gnd_line : std::wstring(DEFAULT_BOARD);
+      remove_word(b, L"groundplane");
+      remove_word(b, L"grounded");
+      if (st.ground == 5) b += L" groundplane";
+      b = cut(b, SLOT_LINE_MAX);
+      slot[2] = b;
+      st.gnd_line = b;
+      break;
+    }
+    default: slot[2] = L"GROUND free"; break;
+  }
+  int mat = (st.material >= 0 && st.material < 7) ? st.material : 0;
+  slot[3] = std::wstring(L"MATERIAL ") + MATK[mat];
+  if (!f[ROW_SEGWL].empty()) slot[4] = L"MESH segwl=" + f[ROW_SEGWL];
+  if (!f[ROW_Z0].empty()) slot[5] = L"Z0 " + f[ROW_Z0];
+  for (auto& s : slot) s = cut(s, SLOT_LINE_MAX);
+
+  std::wstring out;
+  out.reserve(text.size() + 256);
+  bool seen[6] = {};
+  std::wstring_view all(text);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t lf = all.find(L'\n', pos);
+    size_t end = (lf == std::wstring_view::npos) ? all.size() : lf;
+    // Lines are copied whole, however long: cutting them would lose model text on save.
+    std::wstring_view line = all.substr(pos, end - pos);
+    pos = (lf == std::wstring_view::npos) ? all.size() : lf + 1;
+    if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+
+    int k = -1;
+    for (int s = 0; s < 6 && k < 0; ++s)
+      if (first_word_is(line, SLOT_KW[s])) k = s;
+    if (k < 0) {
+      out.append(line);
+      out += L"\r\n";
+    } else if (!seen[k]) {
+      seen[k] = true;
+      if (!slot[k].empty()) out += slot[k] + L"\r\n";
+    }
+  }
+  for (int s = 0; s < 6; ++s) {
+    if (seen[s] || slot[s].empty()) continue;
+    if (s == 3 && mat == 0) continue;  // a perfect conductor is the default: no line needed
+    out += slot[s] + L"\r\n";
+  }
+  return out;
+}
