@@ -1,0 +1,230 @@
+// Gain pattern grid, radiated power, single-direction gain and the pattern summary.
+#include "farfield/pattern.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "farfield/farfield.h"
+#include "mom/parallel.h"
+#include "mom/quadrature.h"
+
+using cd = std::complex<double>;
+
+namespace {
+constexpr double PI = 3.14159265358979323846;
+constexpr double DEG = PI / 180;
+constexpr double FOUR_PI = 12.566370614359172;
+constexpr double TWO_ETA0 = 753.4606269235413;
+constexpr double FLOOR_DB = -300;  // reported for gains of 1e-30 or less
+
+// The whole sphere is open in free space and below a board without ground plane;
+// every other ground shuts the lower half-space off.
+bool upper_only(const Model& m)
+{
+    if (m.ground == GND_FREE) return false;
+    if (m.ground == GND_PCB && !m.pcb_gnd) return false;
+    return true;
+}
+
+double to_db(double g) { return g > 1e-30 ? 10 * std::log10(g) : FLOOR_DB; }
+
+// Total gain in one direction (degrees) from a shared FSeg array; identical to gain_dir.
+struct GainEval {
+    const Model& model;
+    const FSeg* fs;
+    int nseg;
+    double f, pin;
+    double operator()(double th_deg, double ph_deg) const
+    {
+        cd et, ep;
+        ff_eval(model, fs, nseg, f, th_deg * DEG, ph_deg * DEG, et, ep);
+        return FOUR_PI * (std::norm(et) + std::norm(ep)) / TWO_ETA0 / pin;
+    }
+};
+
+struct PatCtx {
+    const Model* model;
+    const FSeg* fs;
+    int nseg;
+    double f, pin, dth, dph;
+    int nph;
+    float *gt, *gv, *gh, *gr, *gl;
+};
+}  // namespace
+
+void pat_row(int i, void* user);
+
+double gain_dir(const Model& model, const Mesh& mesh, double f, const cd* currents, double pin, double theta,
+                double phi)
+{
+    // Without input power there is no finite gain; report nothing radiated rather than inf/NaN.
+    if (!(pin > 0)) return 0;
+    cd et, ep;
+    farfield(model, mesh, f, currents, theta, phi, et, ep);
+    return FOUR_PI * (std::norm(et) + std::norm(ep)) / TWO_ETA0 / pin;
+}
+
+double prad_integrate(const Model& model, const Mesh& mesh, double f, const cd* currents)
+{
+    if (!g_init) gauss_init();
+    FSeg* fs = fseg_build(mesh, currents);
+    // Gauss-Legendre in u = cos(theta) over 6 panels of 16 nodes, 72 equal azimuth steps.
+    double u0 = upper_only(model) ? 0.0 : -1.0;
+    double span = (1 - u0) / 6;
+    double sum = 0;
+    for (int m = 0; m < 6; m++) {
+        for (int i = 0; i < 16; i++) {
+            double u = u0 + (GX[16][i] + m) * span;
+            double w = GW[16][i] * span;
+            double th = std::acos(u);
+            double ring = 0;
+            for (int j = 0; j < 72; j++) {
+                cd et, ep;
+                ff_eval(model, fs, mesh.nseg, f, th, 2 * PI * j / 72, et, ep);
+                ring += (std::norm(et) + std::norm(ep)) / TWO_ETA0;
+            }
+            sum += ring * w * (2 * PI / 72);
+        }
+    }
+    delete[] fs;
+    return sum;
+}
+
+void pat_row(int i, void* user)
+{
+    const PatCtx& c = *(const PatCtx*)user;
+    double th = i * c.dth * DEG;
+    bool ok = c.pin > 0;
+    double scale = ok ? FOUR_PI / TWO_ETA0 / c.pin : 0;
+    for (int j = 0; j < c.nph; j++) {
+        size_t at = (size_t)i * c.nph + j;
+        if (!ok) {
+            // No input power: every gain is undefined, so the grid shows its floor.
+            c.gt[at] = c.gv[at] = c.gh[at] = (float)FLOOR_DB;
+            if (c.gr) c.gr[at] = c.gl[at] = (float)FLOOR_DB;
+            continue;
+        }
+        cd et, ep;
+        ff_eval(*c.model, c.fs, c.nseg, c.f, th, j * c.dph * DEG, et, ep);
+        double pt = std::norm(et), pp = std::norm(ep);
+        c.gt[at] = (float)to_db((pt + pp) * scale);
+        c.gv[at] = (float)to_db(pt * scale);
+        c.gh[at] = (float)to_db(pp * scale);
+        if (c.gr) {
+            const cd J(0, 1);
+            const double r2 = std::sqrt(0.5);
+            cd er = (et + J * ep) * r2, el = (et - J * ep) * r2;
+            c.gr[at] = (float)to_db(std::norm(er) * scale);
+            c.gl[at] = (float)to_db(std::norm(el) * scale);
+        }
+    }
+}
+
+void pattern_grid(const Model& model, const Mesh& mesh, double f, const cd* currents, double pin, int nth,
+                  int nph, double dth, double dph, float* gt, float* gv, float* gh, float* gr, float* gl)
+{
+    if (nth <= 0 || nph <= 0) return;
+    FSeg* fs = fseg_build(mesh, currents);
+    PatCtx c{&model, fs, mesh.nseg, f, pin, dth, dph, nph, gt, gv, gh, gr, gl};
+    par_for(nth, pat_row, &c);
+    delete[] fs;
+}
+
+void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* currents, double pin,
+                     FreqSolution& sol, double* bwaz, double* bwel)
+{
+    PatternSummary& ps = sol.ps;
+    if (!(pin > 0)) {
+        // Gains are undefined without input power: report the floor, not inf/NaN.
+        ps.gmax = FLOOR_DB;
+        ps.thmax = 0;
+        ps.phmax = 0;
+        ps.fb = FLOOR_DB;
+        if (bwaz) {
+            *bwaz = 360;
+            if (bwel) *bwel = 0;
+        }
+        return;
+    }
+    const bool upper = upper_only(model);
+    const double thlim = upper ? 90.0 : 180.0;
+    FSeg* fs = fseg_build(mesh, currents);
+    GainEval gain{model, fs, mesh.nseg, f, pin};
+
+    // Coarse 5-degree scan; only a strictly greater gain moves the best, so ties keep the first.
+    double best = -1, bth = 0, bph = 0;
+    for (int i = 0; 5.0 * i <= thlim + 1e-9; i++) {
+        double th = 5.0 * i;
+        if (upper && th > 89.9) continue;
+        for (int j = 0; j < 72; j++) {
+            double ph = 5.0 * j;
+            double g = gain(th, ph);
+            if (g > best) {
+                best = g;
+                bth = th;
+                bph = ph;
+            }
+        }
+    }
+
+    // Four refinement passes around the best direction, the step shrinking by 2.5 each time.
+    double s = 2.5;
+    for (int pass = 0; pass < 4; pass++, s /= 2.5) {
+        double th0 = bth, ph0 = bph;
+        for (int v = -2; v <= 2; v++) {
+            double th = th0 + v * s;
+            if (th < 0 || th > thlim || (upper && th > 89.95)) continue;
+            for (int w = -2; w <= 2; w++) {
+                double ph = ph0 + w * s;
+                double g = gain(th, ph);
+                if (g > best) {
+                    best = g;
+                    bth = th;
+                    bph = ph;
+                }
+            }
+        }
+    }
+
+    ps.gmax = to_db(best);
+    ps.thmax = bth;
+    ps.phmax = std::fmod(bph + 360, 360);
+
+    double gback = upper ? gain(bth, bph + 180) : gain(180 - bth, bph + 180);
+    ps.fb = to_db(best / std::max(gback, 1e-30));
+
+    if (bwaz) {
+        const double thr = best / 2;
+        // First step (0.25 deg up to 180 deg) at which the gain falls strictly below half; 0 if never.
+        auto search = [&](auto at) {
+            for (int n = 1; n <= 720; n++) {
+                double a = 0.25 * n;
+                double g;
+                if (!at(a, g)) return 0.0;
+                if (g < thr) return a;
+            }
+            return 0.0;
+        };
+        double azr = search([&](double a, double& g) { g = gain(bth, bph + a); return true; });
+        double azl = search([&](double a, double& g) { g = gain(bth, bph - a); return true; });
+        *bwaz = (azr != 0 && azl != 0) ? azr + azl : 360.0;
+
+        double up = search([&](double a, double& g) {
+            double th = bth + a;
+            if (th > thlim) {
+                if (upper) return false;  // the horizon ends the beam search
+                g = gain(360 - th, bph + 180);  // continue past the nadir
+                return true;
+            }
+            g = gain(th, bph);
+            return true;
+        });
+        double down = search([&](double a, double& g) {
+            double d = bth - a;
+            g = d >= 0 ? gain(d, bph) : gain(-d, bph + 180);  // past the zenith on the far side
+            return true;
+        });
+        if (bwel) *bwel = (up != 0 && down != 0) ? up + down : 0.0;
+    }
+    delete[] fs;
+}

@@ -1,0 +1,218 @@
+// Far fields of prescribed currents against closed forms, image theory and ground limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+
+#include "farfield/farfield.h"
+#include "farfield/pattern.h"
+#include "wire_fixture.h"
+
+using cd = std::complex<double>;
+using namespace wf;
+
+namespace {
+constexpr double MU0 = 1.2566370614359173e-6;
+constexpr double DEG = PI / 180;
+
+struct Field {
+    cd th, ph;
+    double mag2() const { return std::norm(th) + std::norm(ph); }
+};
+
+Field field(const Model& m, const Antenna& an, double th_deg, double ph_deg)
+{
+    Field e;
+    farfield(m, an.mesh, F, an.cur.data(), th_deg * DEG, ph_deg * DEG, e.th, e.ph);
+    return e;
+}
+
+Model ground_model(int kind)
+{
+    Model m;
+    m.ground = kind;
+    return m;
+}
+
+// A slanted, off-centre half-wave wire: radiates both polarisations in most directions.
+Antenna slanted(int nseg)
+{
+    const double c[3] = {0.05, -0.1, 0.45};
+    double d[3] = {0.6, 0.3, 0.5};
+    double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (double& x : d) x /= n;
+    return sin_dipole(c, d, 0.5, nseg);
+}
+
+const double DIRS[][2] = {{0, 0}, {10, 40}, {35, 200}, {60, 95}, {75, 310}, {85, 10}, {89, 170}, {90, 33}};
+}  // namespace
+
+TEST(FarField, ShortUniformSegmentIsHertzianDipole)
+{
+    // I L = 1 mA * 1 mm, arbitrarily placed and oriented: |rE| = w mu0 I L sin(psi) / (4 pi)
+    // with psi the angle from the wire; the power is 40 pi^2 (I L / lambda)^2 and the gain 1.5 broadside.
+    const double L = 1e-3, I = 1e-3;
+    const double orient[][3] = {{0, 0, 1}, {1, 0, 0}, {0.48, -0.6, 0.64}};
+    for (const auto& d : orient) {
+        Antenna an;
+        double a[3] = {0.3, -0.2, 0.1}, b[3];
+        for (int c = 0; c < 3; c++) b[c] = a[c] + L * d[c];
+        add_uniform(an.mesh, a, b);
+        finish(an.mesh);
+        an.cur.assign(2, I);
+        Model fs;
+        double amp = 2 * PI * F * MU0 * I * L / (4 * PI);
+        for (const auto& dir : DIRS) {
+            double th = dir[0] * DEG, ph = dir[1] * DEG;
+            double r[3] = {std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+            double cpsi = r[0] * d[0] + r[1] * d[1] + r[2] * d[2];
+            double want = amp * std::sqrt(std::max(0.0, 1 - cpsi * cpsi));
+            Field e = field(fs, an, dir[0], dir[1]);
+            EXPECT_NEAR(std::sqrt(e.mag2()), want, 1e-5 * amp) << "theta " << dir[0] << " phi " << dir[1];
+        }
+        double prad = prad_integrate(fs, an.mesh, F, an.cur.data());
+        double want = 40 * PI * PI * std::pow(I * L / 1.0, 2);
+        EXPECT_NEAR(prad / want, 1.0, 1e-3) << "prad " << prad << " closed form " << want;
+    }
+    // Polarisation of a z-directed element: pure E-theta, and nothing along its axis.
+    Antenna an;
+    double a[3] = {0, 0, -L / 2}, b[3] = {0, 0, L / 2};
+    add_uniform(an.mesh, a, b);
+    finish(an.mesh);
+    an.cur.assign(2, I);
+    Model fs;
+    Field e = field(fs, an, 70, 123);
+    EXPECT_EQ(std::abs(e.ph), 0.0);
+    EXPECT_EQ(field(fs, an, 0, 0).mag2(), 0.0);
+    double prad = prad_integrate(fs, an.mesh, F, an.cur.data());
+    double d = gain_dir(fs, an.mesh, F, an.cur.data(), prad, PI / 2, 0.7);
+    EXPECT_NEAR(d / 1.5, 1.0, 1e-3) << "directivity " << d;
+}
+
+TEST(FarField, HalfWaveDipoleConvergesToClassicalValues)
+{
+    // Thin half-wave dipole with sinusoidal current: R_rad = 73.08 ohm, D = 1.641 (2.15 dBi).
+    const double RRAD = 73.0795, DMAX = 1.64085;
+    const double c[3] = {0, 0, 0}, d[3] = {0, 0, 1};
+    Model fs;
+    double prev = 1e9;
+    for (int n : {4, 8, 16, 32, 64}) {
+        Antenna an = sin_dipole(c, d, 0.5, n);
+        double prad = prad_integrate(fs, an.mesh, F, an.cur.data());
+        double rrad = 2 * prad;  // feed current 1 A peak
+        double dmax = gain_dir(fs, an.mesh, F, an.cur.data(), prad, PI / 2, 0);
+        double err = std::fabs(rrad / RRAD - 1) + std::fabs(dmax / DMAX - 1);
+        std::printf("n=%d  R_rad=%.4f  D=%.5f  err=%.2e\n", n, rrad, dmax, err);
+        EXPECT_LT(err, prev) << "no convergence at n = " << n;
+        prev = err;
+        if (n == 64) {
+            EXPECT_NEAR(rrad / RRAD, 1.0, 2e-3) << "R_rad " << rrad;
+            EXPECT_NEAR(10 * std::log10(dmax), 2.1506, 0.01) << "D " << dmax;
+        }
+    }
+}
+
+TEST(FarField, PerfectGroundIsTheImage)
+{
+    // A quarter-wave monopole on the plane radiates above it exactly like the half-wave dipole
+    // made of it and its image, twice what the monopole alone gives on the horizon, and nothing below.
+    const double c[3] = {0, 0, 0}, d[3] = {0, 0, 1};
+    Antenna mono = sin_monopole(0.25, 16);
+    Antenna dip = sin_dipole(c, d, 0.5, 32);
+    Model pg = ground_model(GND_PERFECT), fs;
+    for (const auto& dir : DIRS) {
+        Field em = field(pg, mono, dir[0], dir[1]), ed = field(fs, dip, dir[0], dir[1]);
+        EXPECT_LT(std::abs(em.th - ed.th) + std::abs(em.ph - ed.ph), 1e-12 * std::sqrt(ed.mag2()) + 1e-15)
+            << "theta " << dir[0] << " phi " << dir[1];
+        Field below = field(pg, mono, 180 - dir[0] + 1e-3, dir[1]);
+        EXPECT_EQ(below.mag2(), 0.0) << "theta " << 180 - dir[0];
+    }
+    Field horizon = field(pg, mono, 90, 0), alone = field(fs, mono, 90, 0);
+    EXPECT_NEAR(std::abs(horizon.th / alone.th), 2.0, 1e-12);
+    double pm = prad_integrate(pg, mono.mesh, F, mono.cur.data());
+    double pd = prad_integrate(fs, dip.mesh, F, dip.cur.data());
+    EXPECT_NEAR(pm / (pd / 2), 1.0, 1e-6) << "monopole " << pm << " dipole " << pd;
+
+    // A horizontal dipole at any height is shorted out along the plane.
+    for (double h : {0.05, 0.3, 0.77}) {
+        const double ch[3] = {0.1, 0.2, h}, dx[3] = {1, 0, 0};
+        Antenna hd = sin_dipole(ch, dx, 0.5, 10);
+        double peak = field(pg, hd, 0, 0).mag2() + field(pg, hd, 45, 90).mag2();
+        for (double ph : {0.0, 30.0, 90.0, 222.0}) {
+            EXPECT_LT(field(pg, hd, 90, ph).mag2(), 1e-24 * peak) << "h " << h << " phi " << ph;
+        }
+    }
+}
+
+TEST(FarField, ConductiveRealGroundApproachesPerfectGround)
+{
+    Antenna an = slanted(12);
+    Model pg = ground_model(GND_PERFECT);
+    double prev = 1e9;
+    for (double sigma : {1e1, 1e4, 1e7, 1e10}) {
+        for (int kind : {GND_REAL, GND_MININEC}) {
+            Model rg = ground_model(kind);
+            rg.gnd_eps = 10;
+            rg.gnd_sigma = sigma;
+            double worst = 0;
+            for (const auto& dir : DIRS) {
+                if (dir[0] > 80) continue;  // grazing angles converge last
+                Field er = field(rg, an, dir[0], dir[1]), ep = field(pg, an, dir[0], dir[1]);
+                double diff = std::sqrt((std::norm(er.th - ep.th) + std::norm(er.ph - ep.ph)) / ep.mag2());
+                worst = std::max(worst, diff);
+                EXPECT_EQ(field(rg, an, 180 - dir[0] + 1e-3, dir[1]).mag2(), 0.0);
+            }
+            if (kind == GND_REAL) {
+                std::printf("sigma=%g  worst relative difference %.2e\n", sigma, worst);
+                EXPECT_LT(worst, prev) << "sigma " << sigma;
+                prev = worst;
+            }
+        }
+    }
+    EXPECT_LT(prev, 1e-4);
+}
+
+TEST(FarField, PrintedBoardLimits)
+{
+    Antenna an = slanted(12);
+    Model fs, pg = ground_model(GND_PERFECT);
+    // An air board without ground plane is invisible, above and below.
+    Model air = ground_model(GND_PCB);
+    air.pcb_eps = 1;
+    air.pcb_h = 0.0016;
+    // A vanishing board on a ground plane is the ground plane.
+    Model thin = ground_model(GND_PCB);
+    thin.pcb_eps = 4.4;
+    thin.pcb_tand = 0.02;
+    thin.pcb_h = 1e-10;
+    thin.pcb_gnd = 1;
+    for (const auto& dir : DIRS) {
+        for (double th : {dir[0], 180 - dir[0]}) {
+            Field ea = field(air, an, th, dir[1]), ef = field(fs, an, th, dir[1]);
+            EXPECT_LT(std::abs(ea.th - ef.th) + std::abs(ea.ph - ef.ph), 1e-9 * std::sqrt(ef.mag2()) + 1e-15)
+                << "air board, theta " << th << " phi " << dir[1];
+        }
+        // Exactly at grazing any dielectric coating gives R_TM = -1, so the limit holds above it.
+        if (dir[0] >= 90) continue;
+        Field et = field(thin, an, dir[0], dir[1]), ep = field(pg, an, dir[0], dir[1]);
+        EXPECT_LT(std::abs(et.th - ep.th) + std::abs(et.ph - ep.ph), 1e-6 * std::sqrt(ep.mag2()) + 1e-15)
+            << "thin grounded board, theta " << dir[0] << " phi " << dir[1];
+        EXPECT_EQ(field(thin, an, 180 - dir[0] + 1e-3, dir[1]).mag2(), 0.0);
+    }
+    // A real board without ground plane lets some power through to the lower half-space.
+    Model fr4 = air;
+    fr4.pcb_eps = 4.4;
+    EXPECT_GT(field(fr4, an, 150, 30).mag2(), 0.0);
+}
+
+TEST(FarField, EmptyStructureRadiatesNothing)
+{
+    Mesh m;
+    Model pg = ground_model(GND_PERFECT);
+    cd et = 1, ep = 1;
+    farfield(pg, m, F, nullptr, 0.3, 0.4, et, ep);
+    EXPECT_EQ(et, cd(0));
+    EXPECT_EQ(ep, cd(0));
+    EXPECT_EQ(prad_integrate(pg, m, F, nullptr), 0.0);
+}
