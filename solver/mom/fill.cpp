@@ -1,0 +1,230 @@
+// Impedance matrix fill: free-space and image segment pairs, distributed and lumped loads.
+#include "mom/fill.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "mom/parallel.h"
+#include "mom/quadrature.h"
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMu0 = 1.2566370614359173e-6;
+
+// Shape coefficients of a part: f(t) = u + v t along its segment.
+inline void shape(int end, double& u, double& v) {
+    if (end == 0) {
+        u = 1;
+        v = -1;
+    } else {
+        u = 0;
+        v = 1;
+    }
+}
+
+}  // namespace
+
+void fill_colours(const Mesh& mesh, std::vector<std::vector<int>>& classes) {
+    classes.assign(64, {});
+    std::vector<std::uint64_t> used((size_t)mesh.nunk, 0);
+    std::vector<std::vector<int>> own;
+    for (int s = 0; s < mesh.nseg; s++) {
+        int nref = mesh.seg_nunk[(size_t)s];
+        if (nref == 0) continue;
+        const SegRef* refs = mesh.refs(s);
+        std::uint64_t taken = 0;
+        for (int r = 0; r < nref; r++) taken |= used[(size_t)refs[r].unk];
+        if (taken == ~std::uint64_t(0)) {
+            // Every colour clashes: a class of its own runs this segment alone.
+            own.push_back({s});
+            continue;
+        }
+        int c = 0;
+        while (taken & (std::uint64_t(1) << c)) c++;
+        classes[(size_t)c].push_back(s);
+        for (int r = 0; r < nref; r++) used[(size_t)refs[r].unk] |= std::uint64_t(1) << c;
+    }
+    while (!classes.empty() && classes.back().empty()) classes.pop_back();
+    for (auto& o : own) classes.push_back(std::move(o));
+}
+
+void fill_seg(int i, void* vctx) {
+    const FillContext& ctx = *static_cast<const FillContext*>(vctx);
+    const Mesh& mesh = *ctx.mesh;
+    const int s = ctx.cls[i];
+    const Segment& ss = mesh.segs[(size_t)s];
+    const int nrs = mesh.seg_nunk[(size_t)s];
+    if (nrs == 0) return;
+    const SegRef* rs = mesh.refs(s);
+
+    // Per testing reference: row, sign and shape, fixed for the whole row sweep.
+    int rows[MESH_MAXREF];
+    double sm[MESH_MAXREF], um[MESH_MAXREF], vm[MESH_MAXREF];
+    for (int a = 0; a < nrs; a++) {
+        const UnkPart& pt = mesh.unks[(size_t)rs[a].unk].part[rs[a].part];
+        rows[a] = rs[a].unk;
+        sm[a] = pt.sign;
+        shape(pt.end, um[a], vm[a]);
+    }
+
+    const int npass = ctx.image ? 2 : 1;
+    for (int p = 0; p < mesh.nseg; p++) {
+        const int nrp = mesh.seg_nunk[(size_t)p];
+        if (nrp == 0) continue;
+        const Segment& sp = mesh.segs[(size_t)p];
+        const SegRef* rp = mesh.refs(p);
+        for (int w = 0; w < npass; w++) {
+            double pa[3] = {sp.a[0], sp.a[1], sp.a[2]};
+            double pd[3] = {sp.dir[0], sp.dir[1], sp.dir[2]};
+            cd ca, cphi;
+            if (w == 0) {
+                ca = ss.dir[0] * sp.dir[0] + ss.dir[1] * sp.dir[1] + ss.dir[2] * sp.dir[2];
+                cphi = 1;
+            } else {
+                pa[2] = -pa[2];
+                pd[2] = -pd[2];
+                cd rv, rh;
+                if (ctx.somm || ctx.quasi_static) {
+                    rv = (ctx.epsg - 1.0) / (ctx.epsg + 1.0);
+                    rh = 0;
+                } else if (ctx.reflect) {
+                    // Plane-wave reflection at the specular angle between the two midpoints.
+                    double dx = ss.mid[0] - sp.mid[0], dy = ss.mid[1] - sp.mid[1], dz = ss.mid[2] + sp.mid[2];
+                    double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+                    double ct = d > 0 ? dz / d : 1.0;
+                    cd r = std::sqrt(ctx.epsg - (1 - ct * ct));
+                    rv = (ctx.epsg * ct - r) / (ctx.epsg * ct + r);
+                    rh = (ct - r) / (ct + r);
+                } else {
+                    rv = 1;
+                    rh = -1;
+                }
+                ca = rv * (ss.dir[2] * sp.dir[2]) + rh * (ss.dir[0] * sp.dir[0] + ss.dir[1] * sp.dir[1]);
+                cphi = -rv;
+            }
+            cd J[4];
+            pair_int(ss.a, ss.dir, ss.len, pa, pd, sp.len, sp.radius, ctx.k, J);
+            const cd va = ctx.jwmu * ca;
+            const cd vphi = ctx.inv_jweps * cphi * J[0] / (ss.len * sp.len);
+            for (int b = 0; b < nrp; b++) {
+                const UnkPart& pt = mesh.unks[(size_t)rp[b].unk].part[rp[b].part];
+                double un, vn;
+                shape(pt.end, un, vn);
+                const double sn = pt.sign;
+                const int col = rp[b].unk;
+                for (int a = 0; a < nrs; a++) {
+                    cd B = um[a] * un * J[0] + vm[a] * un * J[1] + um[a] * vn * J[2] + vm[a] * vn * J[3];
+                    double sgn = sm[a] * sn;
+                    ctx.z[(size_t)rows[a] * ctx.ld + col] += sgn * (va * B + vphi * (vm[a] * vn));
+                }
+            }
+        }
+    }
+}
+
+void fill_matrix(FillContext& ctx) {
+    gauss_init();
+    std::vector<std::vector<int>> classes;
+    fill_colours(*ctx.mesh, classes);
+    ctx.nseg = ctx.mesh->nseg;
+    for (const auto& cls : classes) {
+        if (cls.empty()) continue;
+        ctx.cls = cls.data();
+        ctx.ncls = (int)cls.size();
+        par_for(ctx.ncls, fill_seg, &ctx);
+    }
+    ctx.cls = nullptr;
+    ctx.ncls = 0;
+}
+
+std::complex<double> wire_zprime(double sigma, double radius, double omega) {
+    if (!(sigma > 0) || !(radius > 0)) return 0;
+    const double delta = std::sqrt(2 / (omega * kMu0 * sigma));
+    const double rs = 1 / (2 * kPi * radius * sigma * delta);
+    if (radius > 3 * delta) return cd(rs, rs);
+    // Thick skin compared with the radius: blend towards the DC resistance and
+    // the internal inductance of a uniform current.
+    const double g = radius / (3 * delta);
+    return g * g * cd(rs, rs) +
+           (1 - g * g) * cd(1 / (sigma * kPi * radius * radius), omega * kMu0 / (8 * kPi));
+}
+
+void fill_distributed(const Model& model, const Mesh& mesh, double f, std::complex<double>* z, int ld) {
+    const double omega = 2 * kPi * f;
+    for (int s = 0; s < mesh.nseg; s++) {
+        const Segment& sg = mesh.segs[(size_t)s];
+        cd zp = 0;
+        if (sg.sigma > 0) zp = wire_zprime(sg.sigma, sg.radius, omega);
+        if (sg.ins_t > 0 && sg.ins_eps > 1)
+            zp += cd(0, omega * kMu0 / (2 * kPi) * (1 - 1 / sg.ins_eps) * std::log((sg.radius + sg.ins_t) / sg.radius));
+        for (const Load& ld_ : model.loads) {
+            if (ld_.unk >= 0) continue;
+            if (ld_.tag != 0 && ld_.tag != sg.tag) continue;
+            if (ld_.seg_from >= 1) {
+                int hi = ld_.seg_to != 0 ? ld_.seg_to : ld_.seg_from;
+                if (sg.segno < ld_.seg_from || sg.segno > hi) continue;
+            }
+            cd zl;
+            if (ld_.kind == 2 || ld_.kind == 3) {
+                load_z(zl, ld_, f);
+                zp += zl;
+            } else if (ld_.kind == 5) {
+                zp = wire_zprime(ld_.r, sg.radius, omega);
+            } else {
+                load_z(zl, ld_, f);
+                zp += zl / sg.len;
+            }
+        }
+        if (zp == cd(0, 0)) continue;
+        const int nr = mesh.seg_nunk[(size_t)s];
+        const SegRef* r = mesh.refs(s);
+        for (int a = 0; a < nr; a++) {
+            const UnkPart& pa = mesh.unks[(size_t)r[a].unk].part[r[a].part];
+            double ua, va;
+            shape(pa.end, ua, va);
+            for (int b = 0; b < nr; b++) {
+                const UnkPart& pb = mesh.unks[(size_t)r[b].unk].part[r[b].part];
+                double ub, vb;
+                shape(pb.end, ub, vb);
+                // Integral over the segment of the product of the two linear shapes.
+                double overlap = ua * ub + (ua * vb + va * ub) / 2 + va * vb / 3;
+                z[(size_t)r[a].unk * ld + r[b].unk] += sg.len * pa.sign * pb.sign * zp * overlap;
+            }
+        }
+    }
+}
+
+void fill_lumped(const Model& model, double f, std::complex<double>* z, int ld, int nunk) {
+    for (const Load& l : model.loads) {
+        if (l.unk < 0 || l.unk >= nunk) continue;
+        cd zl;
+        load_z(zl, l, f);
+        z[(size_t)l.unk * ld + l.unk] += zl;
+    }
+}
+
+void load_z(std::complex<double>& out, const Load& load, double f) {
+    const double w = 2 * kPi * f;
+    switch (load.kind) {
+        case 0:
+        case 2:
+            out = cd(load.r, w * load.l);
+            if (load.c > 0) out += 1.0 / cd(0, w * load.c);
+            break;
+        case 1:
+        case 3: {
+            cd y = cd(0, w * load.c);
+            if (load.r > 0) y += 1 / load.r;
+            if (load.l > 0) y += 1.0 / cd(0, w * load.l);
+            out = std::abs(y) == 0 ? cd(1e30, 0) : 1.0 / y;
+            break;
+        }
+        case 4:
+            out = cd(load.r, load.l);
+            break;
+        default:
+            out = 0;
+    }
+}

@@ -1,0 +1,50 @@
+// Galerkin impedance matrix of the thin-wire EFIE: segment-pair fill, ground images, loads.
+#pragma once
+#include <complex>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "model/model.h"
+
+struct SommTable;
+
+// Read-only description of one frequency's fill, shared by the fill workers.
+struct FillContext {
+    const Mesh* mesh = nullptr;
+    std::complex<double>* z = nullptr;  // row m = testing unknown, column n = expansion unknown
+    int nunk = 0;
+    int ld = 0;  // row stride of z (>= nunk; the solve may reserve room for port unknowns)
+    int nseg = 0;
+    int image = 0;         // add the mirror image in z = 0
+    int reflect = 0;       // plane-wave reflection coefficients (real ground)
+    int quasi_static = 0;  // image weighted by the static factor (eps-1)/(eps+1)
+    double k = 0;
+    std::complex<double> jwmu;
+    std::complex<double> inv_jweps;
+    std::complex<double> epsg;
+    const int* cls = nullptr;  // segment indices of the colour class being filled
+    int ncls = 0;
+    const SommTable* somm = nullptr;  // field correction of a layered ground, when available
+};
+
+// Groups segments so that no two of a group share an unknown. Each class is a
+// list of segment indices; segments without references are left out.
+void fill_colours(const Mesh& mesh, std::vector<std::vector<int>>& classes);
+
+// Adds every contribution whose testing part lies on the i-th segment of ctx->cls.
+void fill_seg(int i, void* ctx);
+
+// Colours the mesh and runs fill_seg over every class in parallel.
+void fill_matrix(FillContext& ctx);
+
+// Series impedance per metre of a round conductor with skin effect (0 when sigma <= 0).
+std::complex<double> wire_zprime(double sigma, double radius, double omega);
+
+// Distributed impedance of lossy or insulated wires and of NEC distributed loads.
+void fill_distributed(const Model& model, const Mesh& mesh, double f, std::complex<double>* z, int ld);
+
+// Lumped loads tied to an unknown.
+void fill_lumped(const Model& model, double f, std::complex<double>* z, int ld, int nunk);
+
+// Impedance of one load at frequency f (ohms, or ohms per metre for the distributed kinds).
+void load_z(std::complex<double>& out, const Load& load, double f);

@@ -1,0 +1,275 @@
+// One frequency: fill, transmission-line ports, sources, elimination and the feed figures.
+#include "mom/solve.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "farfield/pattern.h"
+#include "mom/fill.h"
+#include "mom/parallel.h"
+#include "mom/quadrature.h"
+#include "mom/solve_alloc.h"
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kC0 = 299792458.0;
+constexpr double kMu0 = 1.2566370614359173e-6;
+constexpr double kEps0 = 8.854187817620389e-12;
+
+std::size_t s_alloc_limit = 0;
+
+// Zeroed complex array of n entries, or null when it would not fit.
+std::unique_ptr<cd[]> alloc_zero(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(cd)) return nullptr;
+    if (s_alloc_limit && n * sizeof(cd) > s_alloc_limit) return nullptr;
+    std::unique_ptr<cd[]> p(new (std::nothrow) cd[n]);
+    return p;
+}
+
+struct LuCtx {
+    double* a;  // N x N complex, interleaved real/imag
+    double* rhs;
+    int n;
+    int c;
+};
+
+// Subtracts multiples of the pivot row from rows lo .. hi-1. Written on real and
+// imaginary parts so the compiler vectorises it (no NaN-recovering complex multiply).
+void eliminate_rows(double* a, double* rhs, int n, int c, int lo, int hi) {
+    const double* prow = a + 2 * ((std::size_t)c * n);
+    const double pr = prow[2 * c], pi = prow[2 * c + 1];
+    const double den = pr * pr + pi * pi;
+    const double ir = pr / den, ii = -pi / den;
+    for (int i = lo; i < hi; i++) {
+        double* row = a + 2 * ((std::size_t)i * n);
+        const double xr = row[2 * c], xi = row[2 * c + 1];
+        if (xr == 0 && xi == 0) continue;
+        const double mr = xr * ir - xi * ii, mi = xr * ii + xi * ir;
+        row[2 * c] = mr;
+        row[2 * c + 1] = mi;
+        double* __restrict r = row + 2 * (c + 1);
+        const double* __restrict p = prow + 2 * (c + 1);
+        const int len = n - c - 1;
+        for (int j = 0; j < len; j++) {
+            const double ar = p[2 * j], ai = p[2 * j + 1];
+            r[2 * j] -= mr * ar - mi * ai;
+            r[2 * j + 1] -= mr * ai + mi * ar;
+        }
+        const double br = rhs[2 * c], bi = rhs[2 * c + 1];
+        rhs[2 * i] -= mr * br - mi * bi;
+        rhs[2 * i + 1] -= mr * bi + mi * br;
+    }
+}
+
+void lu_rows(int b, void* vctx) {
+    const LuCtx& ctx = *static_cast<const LuCtx*>(vctx);
+    const int d = ctx.n - ctx.c - 1;
+    const int lo = ctx.c + 1 + (int)((long long)d * b / 16);
+    const int hi = ctx.c + 1 + (int)((long long)d * (b + 1) / 16);
+    eliminate_rows(ctx.a, ctx.rhs, ctx.n, ctx.c, lo, hi);
+}
+
+// Gaussian elimination with partial pivoting on the modulus, right-hand side carried
+// along, then back substitution into rhs. 0, or -2 when a pivot column is all zero.
+int gauss_solve(cd* A, cd* rhs, int n) {
+    double* a = reinterpret_cast<double*>(A);
+    double* b = reinterpret_cast<double*>(rhs);
+    for (int c = 0; c < n; c++) {
+        int piv = c;
+        double best = std::norm(A[(std::size_t)c * n + c]);
+        for (int r = c + 1; r < n; r++) {
+            double v = std::norm(A[(std::size_t)r * n + c]);
+            if (v > best) {
+                best = v;
+                piv = r;
+            }
+        }
+        // Not "> 0" covers an all-zero column and a column poisoned by NaN alike.
+        if (!(best > 0)) return -2;
+        if (piv != c) {
+            cd* r0 = A + (std::size_t)c * n;
+            cd* r1 = A + (std::size_t)piv * n;
+            for (int j = 0; j < n; j++) std::swap(r0[j], r1[j]);
+            std::swap(rhs[c], rhs[piv]);
+        }
+        if (c < n - 400) {
+            LuCtx ctx{a, b, n, c};
+            par_for(16, lu_rows, &ctx);
+        } else {
+            eliminate_rows(a, b, n, c, c + 1, n);
+        }
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        const cd* row = A + (std::size_t)i * n;
+        cd s = rhs[i];
+        for (int j = i + 1; j < n; j++) s -= row[j] * rhs[j];
+        rhs[i] = s / row[i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+void solve_set_alloc_limit(std::size_t bytes) { s_alloc_limit = bytes; }
+
+int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur,
+               FreqSolution& sol, int want_prad, std::complex<double>* src_cur) {
+    gauss_init();
+    const int nunk = mesh.nunk;
+    const double omega = 2 * kPi * f;
+    const double k = omega / kC0;
+    const cd jwmu(0, omega * kMu0);
+    const cd inv_jweps = 1.0 / cd(0, omega * kEps0);
+    cd epsg;
+    if (model.ground == GND_PCB)
+        epsg = model.pcb_eps * cd(1, -model.pcb_tand);
+    else
+        epsg = cd(model.gnd_eps, -model.gnd_sigma / (omega * kEps0));
+
+    // Line ports: distinct line-end unknowns in order of first appearance.
+    std::vector<int> port_unk;
+    auto port_of = [&](int u) {
+        for (std::size_t q = 0; q < port_unk.size(); q++)
+            if (port_unk[q] == u) return (int)q;
+        port_unk.push_back(u);
+        return (int)port_unk.size() - 1;
+    };
+    std::vector<int> tl_i, tl_j;
+    for (const TLine& t : model.tlines) {
+        bool ok = t.unk1 >= 0 && t.unk1 < nunk && t.unk2 >= 0 && t.unk2 < nunk;
+        tl_i.push_back(ok ? port_of(t.unk1) : -1);
+        tl_j.push_back(ok ? port_of(t.unk2) : -1);
+    }
+    const int P = (int)port_unk.size();
+    std::vector<cd> Y((std::size_t)P * P, 0.0);
+    for (int l = 0; l < model.ntl(); l++) {
+        const TLine& t = model.tlines[(std::size_t)l];
+        const int i = tl_i[(std::size_t)l], j = tl_j[(std::size_t)l];
+        if (i < 0) continue;
+        cd y11, y22, y12;
+        if (t.y11r == 0 && t.y11i == 0 && t.y12r == 0 && t.y12i == 0 && t.y22r == 0 && t.y22i == 0) {
+            double len = t.len;
+            if (len <= 0) {
+                const double* p1 = mesh.nodes[(std::size_t)mesh.unks[(std::size_t)t.unk1].node].pos;
+                const double* p2 = mesh.nodes[(std::size_t)mesh.unks[(std::size_t)t.unk2].node].pos;
+                len = std::sqrt((p1[0] - p2[0]) * (p1[0] - p2[0]) + (p1[1] - p2[1]) * (p1[1] - p2[1]) +
+                                (p1[2] - p2[2]) * (p1[2] - p2[2]));
+            }
+            const double vf = t.vf > 0 ? t.vf : 1.0;
+            const double alpha = t.loss / 100 / 8.685889638;  // dB/100 m to Np/m
+            const cd gl = cd(alpha, k / vf) * len;
+            y11 = y22 = 1.0 / (t.z0 * std::tanh(gl));
+            y12 = -1.0 / (t.z0 * std::sinh(gl));
+            if (t.rev) y12 = -y12;
+        } else {
+            y11 = cd(t.y11r, t.y11i);
+            y22 = cd(t.y22r, t.y22i);
+            y12 = cd(t.y12r, t.y12i);
+        }
+        Y[(std::size_t)i * P + i] += y11;
+        Y[(std::size_t)j * P + j] += y22;
+        Y[(std::size_t)j * P + i] += y12;
+        Y[(std::size_t)i * P + j] += y12;
+    }
+
+    // Sourced ports take the sum of their sources' voltages; the others get a voltage unknown.
+    std::vector<int> sourced((std::size_t)P, 0), vidx((std::size_t)P, -1);
+    std::vector<cd> vp((std::size_t)P, 0.0);
+    for (int q = 0; q < P; q++)
+        for (const Source& s : model.sources)
+            if (s.unk == port_unk[(std::size_t)q]) {
+                sourced[(std::size_t)q] = 1;
+                vp[(std::size_t)q] += s.v;
+            }
+    int N = nunk;
+    for (int q = 0; q < P; q++)
+        if (!sourced[(std::size_t)q]) vidx[(std::size_t)q] = N++;
+
+    std::unique_ptr<cd[]> A = alloc_zero((std::size_t)N * (std::size_t)N);
+    std::unique_ptr<cd[]> rhs = A ? alloc_zero((std::size_t)N) : nullptr;
+    if (!A || !rhs) return -1;
+    std::vector<cd> x;
+
+    {
+        FillContext ctx;
+        ctx.mesh = &mesh;
+        ctx.z = A.get();
+        ctx.nunk = nunk;
+        ctx.ld = N;
+        ctx.image = model.ground != GND_FREE;
+        ctx.reflect = model.ground == GND_REAL;
+        // Layered grounds: the quasi-static image; the Sommerfeld correction is added
+        // through ctx.somm once a table is available.
+        ctx.quasi_static = model.ground == GND_PCB || (model.ground == GND_REAL && model.somm);
+        ctx.k = k;
+        ctx.jwmu = jwmu;
+        ctx.inv_jweps = inv_jweps;
+        ctx.epsg = epsg;
+        fill_matrix(ctx);
+    }
+    fill_distributed(model, mesh, f, A.get(), N);
+    fill_lumped(model, f, A.get(), N, nunk);
+
+    // Port equations: the port voltage acts as a series voltage at its node, and the
+    // wire current through the node plus the line currents at the port sum to zero.
+    for (int q = 0; q < P; q++) {
+        if (sourced[(std::size_t)q]) continue;
+        const int u = port_unk[(std::size_t)q], r = vidx[(std::size_t)q];
+        A[(std::size_t)u * N + r] -= 1.0;
+        A[(std::size_t)r * N + u] += 1.0;
+        for (int p = 0; p < P; p++) {
+            const cd y = Y[(std::size_t)q * P + p];
+            if (sourced[(std::size_t)p])
+                rhs[r] -= y * vp[(std::size_t)p];
+            else
+                A[(std::size_t)r * N + vidx[(std::size_t)p]] += y;
+        }
+    }
+    for (const Source& s : model.sources)
+        if (s.unk >= 0 && s.unk < nunk) rhs[s.unk] += s.v;
+
+    if (gauss_solve(A.get(), rhs.get(), N) != 0) return -2;
+    const cd* xs = rhs.get();
+
+    sol.zin = sol.iin = 0;
+    sol.swr = sol.pin = sol.prad = sol.eff = sol.agt = 0;
+    sol.ps = PatternSummary{};
+    sol.f = f;
+    for (int u = 0; u < nunk; u++) cur[u] = xs[u];
+
+    double pin = 0;
+    for (int si = 0; si < model.nsrc(); si++) {
+        const Source& s = model.sources[(std::size_t)si];
+        cd is = 0;
+        if (s.unk >= 0 && s.unk < nunk) {
+            is = xs[s.unk];
+            for (int q = 0; q < P; q++) {
+                if (port_unk[(std::size_t)q] != s.unk) continue;
+                for (int p = 0; p < P; p++)
+                    is += Y[(std::size_t)q * P + p] *
+                          (sourced[(std::size_t)p] ? vp[(std::size_t)p] : xs[vidx[(std::size_t)p]]);
+            }
+        }
+        if (src_cur) src_cur[si] = is;
+        pin += 0.5 * std::real(s.v * std::conj(is));
+        if (si == 0) {
+            sol.iin = is;
+            sol.zin = s.v / is;
+        }
+    }
+    sol.pin = pin;
+    if (model.nsrc() > 0) {
+        const double g = std::abs((sol.zin - model.z0ref) / (sol.zin + model.z0ref));
+        sol.swr = (1 + g) / std::fmax(1 - g, 1e-12);
+    }
+    if (want_prad) {
+        sol.prad = prad_integrate(model, mesh, f, cur);
+        sol.eff = sol.agt = sol.prad / pin;
+    }
+    return 0;
+}
