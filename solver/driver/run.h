@@ -21,5 +21,7 @@ int run_main(int argc, char** argv);
 // The rest of a plain run after the model has been read (mesh, sweep, design, pattern, files).
 // t0_ms is the run clock read at the start, in milliseconds.
 int run_sequence(Model& model, const RunOptions& opt, long long t0_ms);
+// The run clock in milliseconds (wall time; the run time is the difference of two readings).
+long long run_clock_ms();
 // Writes mesh.json in its error form into outdir (creating the folder one level deep).
 void write_mesh_error(const char* outdir, const char* message);

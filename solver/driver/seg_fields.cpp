@@ -1,0 +1,95 @@
+#include "driver/seg_fields.h"
+
+#include <cmath>
+
+void seg_currents(const Mesh& mesh, const std::complex<double>* cur,
+                  std::vector<std::complex<double>>& i0, std::vector<std::complex<double>>& i1) {
+    i0.assign(mesh.nseg, 0.0);
+    i1.assign(mesh.nseg, 0.0);
+    if (!cur || (int)mesh.seg_nunk.size() < mesh.nseg) return;
+    for (int s = 0; s < mesh.nseg; ++s) {
+        const SegRef* ref = mesh.refs(s);
+        for (int k = 0; k < mesh.seg_nunk[s]; ++k) {
+            const UnkPart& p = mesh.unks[ref[k].unk].part[ref[k].part];
+            const std::complex<double> i = cur[ref[k].unk] * (double)p.sign;
+            if (p.end == 0) {  // shape 1 - t
+                i0[s] += i;
+                i1[s] -= i;
+            } else {  // shape t
+                i1[s] += i;
+            }
+        }
+    }
+}
+
+namespace {
+
+// 8-point Gauss-Legendre nodes and weights on [-1, 1].
+const double GL8_X[8] = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290, -0.1834346424956498,
+                         0.1834346424956498,  0.5255324099163290,  0.7966664774136267,  0.9602898564975363};
+const double GL8_W[8] = {0.1012285362903763, 0.2223810344533745, 0.3137066458778873, 0.3626837833783620,
+                         0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+
+// 4*pi*eps0
+constexpr double FOUR_PI_EPS0 = 1.1126500554478704e-10;
+
+bool has_ground_plane(const Model& m) {
+    return m.ground == GND_PERFECT || m.ground == GND_REAL || m.ground == GND_MININEC ||
+           (m.ground == GND_PCB && m.pcb_gnd);
+}
+
+}  // namespace
+
+void seg_potential(const Model& model, const Mesh& mesh, double f,
+                   const std::vector<std::complex<double>>& i1, std::vector<std::complex<double>>& phi) {
+    const int n = mesh.nseg;
+    phi.assign(n, 0.0);
+    if (n > POTENTIAL_MAXSEG || n == 0) return;
+    const double w = 2 * M_PI * f;
+    const double k = w / 299792458.0;
+    const bool image = has_ground_plane(model);
+    const std::complex<double> j(0, 1);
+
+    // Charge per unit length from continuity: dI/dl = -j w q.
+    std::vector<std::complex<double>> q(n);
+    for (int s = 0; s < n; ++s) q[s] = j * i1[s] / (w * mesh.segs[s].len);
+
+    // Quadrature points of every source segment, with their weights times length.
+    std::vector<double> px((size_t)n * 8), py((size_t)n * 8), pz((size_t)n * 8), pw((size_t)n * 8);
+    for (int s = 0; s < n; ++s) {
+        const Segment& sg = mesh.segs[s];
+        for (int g = 0; g < 8; ++g) {
+            const double t = 0.5 * (GL8_X[g] + 1);
+            const size_t id = (size_t)s * 8 + g;
+            px[id] = sg.a[0] + t * (sg.b[0] - sg.a[0]);
+            py[id] = sg.a[1] + t * (sg.b[1] - sg.a[1]);
+            pz[id] = sg.a[2] + t * (sg.b[2] - sg.a[2]);
+            pw[id] = 0.5 * GL8_W[g] * sg.len;
+        }
+    }
+
+    for (int m = 0; m < n; ++m) {
+        const double* c = mesh.segs[m].mid;
+        std::complex<double> sum = 0;
+        for (int s = 0; s < n; ++s) {
+            const double a2 = mesh.segs[s].radius * mesh.segs[s].radius;
+            std::complex<double> integral = 0;
+            for (int g = 0; g < 8; ++g) {
+                const size_t id = (size_t)s * 8 + g;
+                const double dx = c[0] - px[id], dy = c[1] - py[id];
+                const double rh2 = dx * dx + dy * dy + a2;
+                const double dz = c[2] - pz[id];
+                const double r = std::sqrt(rh2 + dz * dz);
+                std::complex<double> kern = std::polar(1.0 / r, -k * r);
+                if (image) {
+                    const double dzi = c[2] + pz[id];
+                    const double ri = std::sqrt(rh2 + dzi * dzi);
+                    kern -= std::polar(1.0 / ri, -k * ri);
+                }
+                integral += pw[id] * kern;
+            }
+            sum += q[s] * integral;
+        }
+        phi[m] = sum / FOUR_PI_EPS0;
+    }
+}
