@@ -129,9 +129,9 @@ bool reads_as_integer(const std::wstring& s, long* v) {
   return end != p;
 }
 
-// A variable name or a bracketed expression.
+// A variable name or a bracketed expression (a unit word is neither).
 bool starts_expression(const std::wstring& s) {
-  if (s.empty()) return false;
+  if (s.empty() || unit_factor(s) != 1.0 || eq_nocase(s, L"MHz")) return false;
   wchar_t c = s[0];
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'(';
 }
