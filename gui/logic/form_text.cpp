@@ -57,6 +57,11 @@ std::vector<std::wstring> words_of(std::wstring_view s) {
   return w;
 }
 
+std::wstring cut(std::wstring s, size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
 std::wstring fmt_g9(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.9g", v);
@@ -78,7 +83,7 @@ std::wstring to_mhz(const std::wstring& w, double factor) {
   double v;
   if (plain_number(w, &v)) return fmt_g9(v * factor);
   if (factor == 1.0) return w;
-  return L"(" + w + L")*" + fmt_g9(factor);
+  return cut(L"(" + w + L")*" + fmt_g9(factor), FORM_FIELD_MAX);
 }
 
 double unit_factor(const std::wstring& u) {
@@ -86,11 +91,6 @@ double unit_factor(const std::wstring& u) {
   if (eq_nocase(u, L"kHz")) return 0.001;
   if (eq_nocase(u, L"Hz")) return 0.000001;
   return 1.0;
-}
-
-std::wstring cut(std::wstring s, size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
 }
 
 std::wstring trim_end(std::wstring s) {
@@ -134,6 +134,22 @@ bool starts_expression(const std::wstring& s) {
   if (s.empty() || unit_factor(s) != 1.0 || eq_nocase(s, L"MHz")) return false;
   wchar_t c = s[0];
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'(';
+}
+
+// Words of the last line of the text whose command is kw, without its comment.
+std::vector<std::wstring> last_command(const std::wstring& text, std::wstring_view kw) {
+  std::vector<std::wstring> found;
+  std::wstring_view all(text);
+  size_t pos = 0;
+  while (pos < all.size()) {
+    size_t lf = all.find(L'\n', pos);
+    size_t end = (lf == std::wstring_view::npos) ? all.size() : lf;
+    std::wstring_view line = all.substr(pos, end - pos);
+    pos = end + 1;
+    if (!first_word_is(line, kw)) continue;
+    found = words_of(line.substr(0, std::min(line.find(L'#'), READ_LINE_MAX)));
+  }
+  return found;
 }
 
 const wchar_t* const SLOT_KW[6] = {L"FREQ", L"SWEEP", L"GROUND", L"MATERIAL", L"MESH", L"Z0"};
@@ -232,6 +248,14 @@ std::wstring form_to_text(const std::wstring& text, FormState& st) {
       slot[2] = L"GROUND real eps=" + (f[ROW_EPS].empty() ? std::wstring(L"13") : f[ROW_EPS]) +
                 L" sigma=" + (f[ROW_SIGMA].empty() ? std::wstring(L"0.005") : f[ROW_SIGMA]) +
                 (st.ground == 3 ? L" sommerfeld" : L"");
+      {
+        // The form has no entry for the mininec variant of real ground: keep the flag of
+        // the model's real-ground line rather than silently changing the ground model.
+        std::vector<std::wstring> g = last_command(text, L"GROUND");
+        bool mininec = false;
+        for (size_t i = 2; i < g.size(); ++i) mininec |= eq_nocase(g[i], L"mininec");
+        if (g.size() >= 2 && eq_nocase(g[1], L"real") && mininec) slot[2] += L" mininec";
+      }
       break;
     case 4:
     case 5: {
@@ -250,7 +274,16 @@ std::wstring form_to_text(const std::wstring& text, FormState& st) {
   }
   int mat = (st.material >= 0 && st.material < 7) ? st.material : 0;
   slot[3] = std::wstring(L"MATERIAL ") + MATK[mat];
-  if (!f[ROW_SEGWL].empty()) slot[4] = L"MESH segwl=" + f[ROW_SEGWL];
+  {
+    // MESH options the form has no field for (taper=, angle=, fmax=) are carried over from
+    // the model's MESH line, so that saving does not change the mesh.
+    std::wstring extra;
+    std::vector<std::wstring> m = last_command(text, L"MESH");
+    for (size_t i = 1; i < m.size(); ++i)
+      if (!starts_nocase(m[i], L"segwl=")) extra += L" " + m[i];
+    if (!f[ROW_SEGWL].empty()) slot[4] = L"MESH segwl=" + f[ROW_SEGWL] + extra;
+    else if (!extra.empty()) slot[4] = L"MESH" + extra;
+  }
   if (!f[ROW_Z0].empty()) slot[5] = L"Z0 " + f[ROW_Z0];
   for (auto& s : slot) s = cut(s, SLOT_LINE_MAX);
 

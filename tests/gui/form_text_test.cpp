@@ -211,7 +211,8 @@ TEST(FormToText, CommentsTitlesAndLineEnds) {
   EXPECT_EQ(st.field[ROW_Z0], L"75");
   std::vector<std::wstring> out = lines_of(form_to_text(text, st));
   const std::vector<std::wstring> want = {
-      L"TITLE Yagi #3 FREQ 99", L"FREQ 14.1 MHz", L"MESH segwl=40", L"FREQUENCY_NOTE stays",
+      L"TITLE Yagi #3 FREQ 99", L"FREQ 14.1 MHz", L"MESH segwl=40 taper=on",
+      L"FREQUENCY_NOTE stays",
       L"# FREQ 1 in a comment", L"Z0 75", L"GROUND free"};
   EXPECT_EQ(out, want);
 }
@@ -241,6 +242,32 @@ TEST(FormToText, NewModelTemplateRoundTrips) {
   // The form's defaults for the mesh density and the reference impedance are written out.
   EXPECT_EQ(form_to_text(NEW_MODEL_TEXT, st),
             std::wstring(NEW_MODEL_TEXT) + L"MESH segwl=30\r\nZ0 50\r\n");
+}
+
+TEST(FormToText, OptionsWithoutFieldsAreKept) {
+  // ground: the index the form shows and then the one the user picks.
+  struct Case { const wchar_t* text; int shown, picked; const wchar_t* segwl; const wchar_t* want; };
+  const Case cases[] = {
+      {L"MESH segwl=20 taper=off angle=10 # coarse", 0, 0, L"25",
+       L"MESH segwl=25 taper=off angle=10"},
+      {L"MESH taper=off segwl=20", 0, 0, L"", L"MESH taper=off"},
+      {L"MESH segwl=20", 0, 0, L"", L"(none)"},
+      {L"GROUND real eps=5 sigma=0.01 mininec", 2, 2, L"30",
+       L"GROUND real eps=5 sigma=0.01 mininec"},
+      {L"GROUND real sommerfeld mininec", 3, 3, L"30",
+       L"GROUND real eps=13 sigma=0.005 sommerfeld mininec"},
+      {L"GROUND real mininec", 2, 1, L"30", L"GROUND perfect"},
+  };
+  for (const Case& c : cases) {
+    std::wstring text = std::wstring(c.text) + L"\r\n";
+    FormState st = read(text);
+    EXPECT_EQ(st.ground, c.shown) << std::string(text.begin(), text.end());
+    st.ground = c.picked;
+    st.field[ROW_SEGWL] = c.segwl;
+    std::wstring kw = std::wstring(c.text).substr(0, 4);
+    EXPECT_EQ(line_with(form_to_text(text, st), kw), c.want)
+        << std::string(text.begin(), text.end());
+  }
 }
 
 TEST(FormToText, NecDeckDisablesTheFormAndIsLeftAlone) {
