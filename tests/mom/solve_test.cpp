@@ -189,3 +189,161 @@ TEST(Solve, MatrixTooLargeReturnsMinusOne) {
     EXPECT_EQ(cur[0], cd(7, 7));
     EXPECT_EQ(solve_freq(model, mesh, kF, cur.data(), sol, 0, nullptr), 0);
 }
+
+namespace {
+
+// A short stub fed at its centre: a small wire end for a line port.
+WireSpec stub(double x, double y) { return WireSpec{{x, y, -0.01}, {x, y, 0.01}, 2, 1e-4}; }
+
+cd alone_z(const WireSpec& w) {
+    Mesh mesh = build_mesh({w});
+    Model model;
+    model.sources = {source_at(unk_at(mesh, (w.a[0] + w.b[0]) / 2, (w.a[1] + w.b[1]) / 2, (w.a[2] + w.b[2]) / 2))};
+    Solved s = run(model, mesh);
+    EXPECT_EQ(s.rc, 0);
+    return s.sol.zin;
+}
+
+}  // namespace
+
+TEST(Lines, LosslessLineTransformsItsLoadAsTheTextbookSays) {
+    // Source on a small stub, line to the centre of a half-wave dipole 5 wavelengths
+    // away; the dipole's own feed impedance is the line's load.
+    const WireSpec st = stub(0, 0), dp = dipole(0.24, 1e-3, 24, 5, 0, 0);
+    const cd zs = alone_z(st), zl = alone_z(dp);
+    const struct {
+        double z0, len, vf;
+    } cases[] = {{300, 0.3, 1}, {50, 0.7, 0.66}, {75, 0.125, 1}};
+    for (const auto& tc : cases) {
+        Mesh mesh = build_mesh({st, dp});
+        Model model;
+        const int u1 = unk_at(mesh, 0, 0, 0), u2 = unk_at(mesh, 5, 0, 0);
+        model.sources = {source_at(u1)};
+        TLine t;
+        t.unk1 = u1;
+        t.unk2 = u2;
+        t.z0 = tc.z0;
+        t.len = tc.len;
+        t.vf = tc.vf;
+        model.tlines = {t};
+        Solved s = run(model, mesh);
+        ASSERT_EQ(s.rc, 0);
+        const double bl = 2 * kPi * tc.len / tc.vf;
+        const cd j(0, 1);
+        const cd zline = tc.z0 * (zl + j * tc.z0 * std::tan(bl)) / (tc.z0 + j * zl * std::tan(bl));
+        const cd expect = 1.0 / (1.0 / zs + 1.0 / zline);
+        double err = std::abs(s.sol.zin - expect) / std::abs(expect);
+        std::printf("z0 %.0f len %.3f vf %.2f: zin %.3f %+.3fj, textbook %.3f %+.3fj, rel err %.2e\n", tc.z0, tc.len,
+                    tc.vf, s.sol.zin.real(), s.sol.zin.imag(), expect.real(), expect.imag(), err);
+        EXPECT_LT(err, 2e-3);
+    }
+}
+
+TEST(Lines, AdmittanceOfLossyReversedAndNodeLengthLines) {
+    // Both ends sourced (the far end by a 0 V source, i.e. shorted): the line adds no
+    // equation and its admittances appear only in the source currents.
+    const double z0 = 50;
+    const struct {
+        const char* name;
+        double len, loss;
+        int rev;
+        double expect_db;  // matched attenuation
+    } cases[] = {{"3 dB per 100 m, 100 m", 100, 3, 0, 3.0},
+                 {"reversed", 100, 3, 1, 3.0},
+                 {"length from the nodes (2.3 m)", 0, 0, 0, 0.0},
+                 {"lossless 2.3 m", 2.3, 0, 0, 0.0}};
+    cd y11_ref, y21_ref;
+    for (const auto& tc : cases) {
+        Mesh mesh = build_mesh({stub(0, 0), stub(2.3, 0)});
+        Model model;
+        const int u1 = unk_at(mesh, 0, 0, 0), u2 = unk_at(mesh, 2.3, 0, 0);
+        model.sources = {source_at(u1, 1.0), source_at(u2, 0.0)};
+        TLine t;
+        t.unk1 = u1;
+        t.unk2 = u2;
+        t.z0 = z0;
+        t.len = tc.len;
+        t.loss = tc.loss;
+        t.rev = tc.rev;
+        model.tlines = {t};
+        Solved s = run(model, mesh);
+        ASSERT_EQ(s.rc, 0);
+        // The line's share of each source current: y11 V1 at the near end, y21 V1 at the far end.
+        const cd y11 = s.src[0] - s.cur[(size_t)u1], y21 = s.src[1] - s.cur[(size_t)u2];
+        // Symmetric line: cosh(gl) = -y11/y21, sinh(gl) = -1/(z0 y21) (sign of y21 undone for rev).
+        const cd y21n = tc.rev ? -y21 : y21;
+        const cd egl = -y11 / y21n - 1.0 / (z0 * y21n);
+        const double db = 20 * std::log10(std::abs(egl));
+        std::printf("%s: y11 %.5f %+.5fj, y21 %.5f %+.5fj, matched loss %.4f dB\n", tc.name, y11.real(), y11.imag(),
+                    y21.real(), y21.imag(), db);
+        EXPECT_NEAR(db, tc.expect_db, 1e-6) << tc.name;
+        if (tc.rev) {
+            EXPECT_LT(std::abs(y11 - y11_ref), 1e-12 * std::abs(y11_ref)) << "rev keeps y11";
+            EXPECT_LT(std::abs(y21 + y21_ref), 1e-12 * std::abs(y21_ref)) << "rev flips y21";
+        } else if (tc.loss > 0) {
+            y11_ref = y11;
+            y21_ref = y21;
+        }
+        if (tc.len == 0) {
+            y11_ref = y11;
+            y21_ref = y21;
+        } else if (tc.len == 2.3) {
+            EXPECT_LT(std::abs(y11 - y11_ref), 1e-9 * std::abs(y11_ref)) << "len 0 = node distance";
+            EXPECT_LT(std::abs(y21 - y21_ref), 1e-9 * std::abs(y21_ref)) << "len 0 = node distance";
+        }
+    }
+}
+
+TEST(Lines, TwoPortNetworkAsShuntLoad) {
+    // A network with y11 = 1/R only and both ends on one node is a shunt resistor
+    // there, in parallel with the far stub; the line transforms that termination.
+    Mesh mesh = build_mesh({stub(0, 0), stub(3, 0)});
+    Model model;
+    const int u1 = unk_at(mesh, 0, 0, 0), u2 = unk_at(mesh, 3, 0, 0);
+    model.sources = {source_at(u1)};
+    TLine line;
+    line.unk1 = u1;
+    line.unk2 = u2;
+    line.z0 = 50;
+    line.len = 0.37;
+    TLine net;
+    net.unk1 = u2;
+    net.unk2 = u2;
+    net.y11r = 1 / 50.0;
+    model.tlines = {line, net};
+    Solved s = run(model, mesh);
+    ASSERT_EQ(s.rc, 0);
+    const cd line_z = 1.0 / (s.src[0] - s.cur[(size_t)u1]);
+    const cd zl = 1.0 / (1.0 / 50.0 + 1.0 / alone_z(stub(3, 0)));
+    const double t = std::tan(2 * kPi * 0.37);
+    const cd j(0, 1), expect = 50.0 * (zl + j * 50.0 * t) / (50.0 + j * zl * t);
+    const double err = std::abs(line_z - expect) / std::abs(expect);
+    EXPECT_LT(err, 1e-3) << "line input impedance " << line_z << " textbook " << expect;
+}
+
+TEST(Power, EnergyBalance) {
+    // Lossless dipole: all input power is radiated. A 50 ohm series load at the
+    // feed takes its share as the power divider predicts; a copper wire loses a little.
+    Mesh mesh = build_mesh({dipole(0.25, 1e-3, 40)});
+    const int u = unk_at(mesh, 0, 0, 0);
+    Model model;
+    model.sources = {source_at(u)};
+    Solved s = run(model, mesh, kF, 1);
+    ASSERT_EQ(s.rc, 0);
+    std::printf("lossless: pin %.6e W prad %.6e W eff %.4f\n", s.sol.pin, s.sol.prad, s.sol.eff);
+    EXPECT_NEAR(s.sol.eff, 1.0, 0.01);
+    EXPECT_NEAR(s.sol.pin, 0.5 * std::real(1.0 / std::conj(s.sol.zin)), 1e-12 * s.sol.pin);
+    EXPECT_EQ(s.sol.eff, s.sol.agt);
+
+    Load l;
+    l.kind = 0;
+    l.r = 50;
+    l.unk = u;
+    model.loads = {l};
+    Solved ld = run(model, mesh, kF, 1);
+    ASSERT_EQ(ld.rc, 0);
+    const double ra = s.sol.zin.real(), expect = ra / (ra + 50);
+    std::printf("50 ohm load: eff %.4f, divider %.4f\n", ld.sol.eff, expect);
+    EXPECT_NEAR(ld.sol.eff / expect, 1.0, 0.01);
+    EXPECT_NEAR(ld.sol.zin.real() - ra, 50.0, 1e-6);
+}
