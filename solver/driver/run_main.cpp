@@ -1,0 +1,76 @@
+// Entry of kelmo: mode dispatch, and the start of a plain run (options, model reading).
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/run.h"
+
+namespace {
+
+// A step that is no usable number (also "inf" or "nan") counts as 0: the model's value stays.
+double step_arg(const char* text) {
+    double v = std::atof(text);
+    return std::isfinite(v) ? v : 0;
+}
+
+const char* const MAKER_NOTICE = "- thin-wire method-of-moments antenna simulator";
+
+int usage() {
+    std::fprintf(stderr, "usage: kelmo <input.ant|input.nec> [-o outdir] [-conv]\n");
+    return 1;
+}
+
+}  // namespace
+
+int kelmo_main(int argc, char** argv) {
+    // The optimizer ("-opt") and validation ("-check") modes take over here once they
+    // exist; until then their command lines run as plain runs.
+    return run_main(argc, argv);
+}
+
+int run_main(int argc, char** argv) {
+    RunOptions opt;
+    for (int i = 1; i < argc; i++) {
+        const char* a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (!std::strcmp(a, "-o") && has_value) {
+            opt.outdir = argv[++i];
+        } else if (!std::strcmp(a, "-dth") && has_value) {
+            opt.dth = step_arg(argv[++i]);
+        } else if (!std::strcmp(a, "-dph") && has_value) {
+            opt.dph = step_arg(argv[++i]);
+        } else if (!std::strcmp(a, "-conv")) {
+            opt.conv = 1;
+        } else if (!std::strcmp(a, "-q")) {
+            opt.quiet = 1;
+        } else if (!std::strcmp(a, "-mesh")) {
+            opt.preview = 1;
+        } else if (!std::strcmp(a, "-v")) {
+            std::printf("Vantrel %s %s\n", KELMO_VERSION, MAKER_NOTICE);
+            std::fflush(stdout);
+            return 0;
+        } else {
+            // A value option standing last lands here too and is taken as the model path.
+            opt.model_path = a;
+        }
+    }
+    if (!opt.model_path) return usage();
+
+    long long t0_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+
+    Model model;
+    char msg[512];
+    if (model_read(opt.model_path, model, msg, sizeof msg) != 0) {
+        if (opt.preview) write_mesh_error(opt.outdir, msg);
+        std::printf("ERROR: %s\n", msg);
+        std::fflush(stdout);
+        return 2;
+    }
+    if (opt.dth > 0) model.dth = opt.dth;
+    if (opt.dph > 0) model.dph = opt.dph;
+    return run_sequence(model, opt, t0_ms);
+}

@@ -1,0 +1,29 @@
+// Case-blind comparison of model-language words (keywords, keys, names), ASCII only.
+#pragma once
+#include <cctype>
+#include <cstddef>
+
+// True when a and b are equal without regard to case.
+inline bool nocase_eq(const char* a, const char* b) {
+    for (; *a && *b; a++, b++)
+        if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
+    return *a == *b;
+}
+
+// True when the first n characters of a and b agree without regard to case (shorter
+// strings must then end at the same place).
+inline bool nocase_eqn(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        int ca = std::tolower((unsigned char)a[i]), cb = std::tolower((unsigned char)b[i]);
+        if (ca != cb) return false;
+        if (!ca) return true;
+    }
+    return true;
+}
+
+// True when text begins with prefix, without regard to case.
+inline bool nocase_prefix(const char* text, const char* prefix) {
+    for (; *prefix; text++, prefix++)
+        if (std::tolower((unsigned char)*text) != std::tolower((unsigned char)*prefix)) return false;
+    return true;
+}
