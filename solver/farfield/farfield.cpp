@@ -47,38 +47,89 @@ FSeg* fseg_build(const Mesh& mesh, const cd* currents)
     return fs;
 }
 
+namespace {
+// sin and cos of one argument, within an ulp or two of libm for |a| < 1e6 (Cody-Waite reduction
+// by pi/2 in three exact parts, then the minimax kernels on [-pi/4, pi/4]). The radiation vector
+// needs two of these per segment and direction, which dominates the pattern's cost.
+inline void sincos_ff(double a, double& s, double& c)
+{
+    if (!(std::fabs(a) < 1e6)) {
+        s = std::sin(a);
+        c = std::cos(a);
+        return;
+    }
+    constexpr double INV_PIO2 = 6.36619772367581382433e-01;
+    constexpr double P1 = 1.57079632673412561417e+00;  // first 33 bits of pi/2
+    constexpr double P2 = 6.07710050630396597660e-11;  // next 33 bits
+    constexpr double P3 = 2.02226624871116645580e-21;  // the rest
+    constexpr double RND = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+    double n = (a * INV_PIO2 + RND) - RND;
+    double r = ((a - n * P1) - n * P2) - n * P3;
+    double z = r * r, z2 = z * z, z4 = z2 * z2;
+    // Estrin's scheme: shorter dependency chains than Horner's for the same coefficients.
+    double ps = (-1.66666666666666324348e-01 + z * 8.33333333332248946124e-03) +
+                z2 * (-1.98412698298579493134e-04 + z * 2.75573137070700676789e-06) +
+                z4 * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10);
+    double pc = (4.16666666666666019037e-02 + z * -1.38888888888741095749e-03) +
+                z2 * (2.48015872894767294178e-05 + z * -2.75573143513906633035e-07) +
+                z4 * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11);
+    double sr = r + r * z * ps;
+    double cr = 1.0 - 0.5 * z + z2 * pc;
+    switch ((long long)n & 3) {
+    case 0: s = sr; c = cr; break;
+    case 1: s = cr; c = -sr; break;
+    case 2: s = -sr; c = -cr; break;
+    default: s = -cr; c = sr; break;
+    }
+}
+}  // namespace
+
 void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int image, cd N[3])
 {
-    N[0] = N[1] = N[2] = 0;
-    const cd J(0, 1);
+    // Real arithmetic throughout: the complex divisions and products of the closed forms
+    // are written out so that nothing calls the library's complex helpers in this loop.
+    double nxr = 0, nxi = 0, nyr = 0, nyi = 0, nzr = 0, nzi = 0;
+    const double zs = image ? -1.0 : 1.0;
+    const double sig = image ? -1.0 : 1.0;  // mirror in z = 0: horizontal current reversed
     for (int s = 0; s < count; s++) {
         const FSeg& f = fsegs[s];
-        double p0[3] = {f.a[0], f.a[1], f.a[2]};
-        double d[3] = {f.dir[0], f.dir[1], f.dir[2]};
-        double sig = 1;
-        if (image) {
-            // Mirror in z = 0 as over a perfect conductor: horizontal current reversed.
-            p0[2] = -p0[2];
-            d[2] = -d[2];
-            sig = -1;
-        }
+        double dx = f.dir[0], dy = f.dir[1], dz = zs * f.dir[2];
         double L = f.len;
-        double x = k * L * (rhat[0] * d[0] + rhat[1] * d[1] + rhat[2] * d[2]);
-        cd F0, F1;
+        double x = k * L * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
+        // F0 = int_0^1 e^(jxt) dt, F1 = int_0^1 t e^(jxt) dt.
+        double f0r, f0i, f1r, f1i;
         if (std::fabs(x) < 0.001) {
-            F0 = cd(1 - x * x / 6, x / 2);
-            F1 = cd(0.5 - x * x / 8, x / 3);
+            f0r = 1 - x * x / 6;
+            f0i = x / 2;
+            f1r = 0.5 - x * x / 8;
+            f1i = x / 3;
         } else {
-            cd ejx(std::cos(x), std::sin(x));
-            F0 = (ejx - 1.0) / (J * x);
-            F1 = ejx / (J * x) + (ejx - 1.0) / (x * x);
+            double sx, cx;
+            sincos_ff(x, sx, cx);
+            double ix = 1 / x, ix2 = ix * ix;
+            f0r = sx * ix;
+            f0i = (1 - cx) * ix;
+            f1r = sx * ix + (cx - 1) * ix2;
+            f1i = -cx * ix + sx * ix2;
         }
-        double ph = k * (rhat[0] * p0[0] + rhat[1] * p0[1] + rhat[2] * p0[2]);
-        cd S = sig * cd(std::cos(ph), std::sin(ph)) * L * (f.i_const * F0 + f.i_lin * F1);
-        N[0] += S * d[0];
-        N[1] += S * d[1];
-        N[2] += S * d[2];
+        double ar = f.i_const.real(), ai = f.i_const.imag(), br = f.i_lin.real(), bi = f.i_lin.imag();
+        double qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
+        double qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
+        double ph = k * (rhat[0] * f.a[0] + rhat[1] * f.a[1] + rhat[2] * (zs * f.a[2]));
+        double sp, cp;
+        sincos_ff(ph, sp, cp);
+        double w = sig * L;
+        double sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
+        nxr += sr * dx;
+        nxi += si * dx;
+        nyr += sr * dy;
+        nyi += si * dy;
+        nzr += sr * dz;
+        nzi += si * dz;
     }
+    N[0] = cd(nxr, nxi);
+    N[1] = cd(nyr, nyi);
+    N[2] = cd(nzr, nzi);
 }
 
 void ff_eval(const Model& model, const FSeg* fsegs, int count, double f, double theta, double phi,
