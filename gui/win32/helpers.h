@@ -1,0 +1,26 @@
+// File, process and text helpers shared by the window thread and the worker threads.
+// None of them touches a window or keeps state.
+#pragma once
+#include <windows.h>
+#include <cstddef>
+
+// Growable byte buffer; a zero byte is always kept behind the used bytes.
+struct ByteBuf {
+  char* data = nullptr;
+  size_t len = 0;
+  size_t cap = 0;
+};
+
+// Reads a whole file (shared read and write). Returns a malloc'd block with a zero byte
+// appended, the caller frees it; null when the file cannot be opened.
+char* read_file(const wchar_t* path, size_t* nbytes);
+
+// Appends wide text converted to the ANSI code page.
+void bputw(ByteBuf* b, const wchar_t* text);
+void bfree(ByteBuf* b);
+
+// Runs a program hidden, its standard output and error to log_path (may be null), waiting at
+// most limit_ms (INFINITE allowed; a child past its limit is terminated with exit code 9).
+// Returns the child's exit code, or -1 when it cannot be started.
+int run_proc(const wchar_t* exe, const wchar_t* args, const wchar_t* workdir,
+             const wchar_t* log_path, DWORD limit_ms);

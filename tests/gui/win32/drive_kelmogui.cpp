@@ -1,0 +1,211 @@
+// Drives a running kelmogui from outside, as a user would through its controls, and checks
+// what the window shows and writes. Run under the same wineserver as the front end.
+// Usage: kelmogui_drive --idle              (waits until the window is idle)
+//        kelmogui_drive <model file the front end has open>
+// Exit code: the number of failed checks (0 = all passed).
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+static int failures = 0;
+static HWND hMain;
+
+static void check(bool ok, const char* what, const std::wstring& got = L"") {
+  if (ok) {
+    printf("ok    %s\n", what);
+  } else {
+    failures++;
+    printf("FAIL  %s\n", what);
+    if (!got.empty()) printf("      got: %ls\n", got.c_str());
+  }
+  fflush(stdout);
+}
+
+static LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR res = 0;
+  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &res)) {
+    printf("FAIL  window did not answer message 0x%x\n", msg);
+    exit(100);
+  }
+  return (LRESULT)res;
+}
+
+static std::wstring text_of(HWND h) {
+  int n = (int)send(h, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring s((size_t)n + 1, L'\0');
+  int got = (int)send(h, WM_GETTEXT, (WPARAM)n + 1, (LPARAM)s.data());
+  s.resize((size_t)(got < 0 ? 0 : got));
+  return s;
+}
+
+static HWND item(int id) { return GetDlgItem(hMain, id); }
+
+static void command(int id, int code = 0) {
+  send(hMain, WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)item(id));
+}
+
+// Editor text as lines without CR, so that rich edit's own line ends do not matter.
+static std::vector<std::wstring> editor_lines() {
+  std::wstring t = text_of(item(100));
+  std::vector<std::wstring> out;
+  std::wstring cur;
+  for (wchar_t c : t) {
+    if (c == L'\r') continue;
+    if (c == L'\n') {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+static std::wstring joined(const std::vector<std::wstring>& v) {
+  std::wstring s;
+  for (auto& l : v) s += l + L" | ";
+  return s;
+}
+
+static int count_prefix(const std::vector<std::wstring>& v, const wchar_t* p) {
+  int n = 0;
+  for (auto& l : v)
+    if (l.rfind(p, 0) == 0) n++;
+  return n;
+}
+
+static int index_of(const std::vector<std::wstring>& v, const std::wstring& line) {
+  for (size_t i = 0; i < v.size(); i++)
+    if (v[i] == line) return (int)i;
+  return -1;
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    printf("usage: kelmogui_drive --idle | <model path>\n");
+    return 100;
+  }
+  hMain = FindWindowW(L"Vantrel", L"Vantrel 1.1");
+  if (wcscmp(argv[1], L"--idle") == 0) {
+    // A sent message is answered only from the message loop, i.e. after start-up finished.
+    DWORD_PTR res;
+    return hMain && SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &res) ? 0 : 1;
+  }
+  check(hMain != nullptr, "main window of class Vantrel titled \"Vantrel 1.1\" exists");
+  if (!hMain) return failures;
+  HWND view = item(114);
+  wchar_t cls[64] = L"";
+  GetClassNameW(view, cls, 64);
+  check(std::wstring(cls) == L"KelmoView", "3D view window has class KelmoView", cls);
+  GetClassNameW(item(100), cls, 64);
+  check(_wcsicmp(cls, L"RICHEDIT50W") == 0, "editor is the rich edit control", cls);
+
+  // The model given on the command line is loaded: file label, form read from the text.
+  const wchar_t* bs = wcsrchr(argv[1], L'\\');
+  check(text_of(item(902)) == (bs ? bs + 1 : argv[1]), "file label shows the model's name",
+        text_of(item(902)));
+  check(text_of(item(200)) == L"7.1", "FREQ 7100 kHz shows 7.1 MHz", text_of(item(200)));
+  check(text_of(item(201)).empty() && text_of(item(203)).empty(),
+        "a SWEEP line with three words leaves the sweep fields empty");
+  check(send(item(204), CB_GETCURSEL, 0, 0) == 1, "the second GROUND line (perfect) wins");
+  check(send(item(207), CB_GETCURSEL, 0, 0) == 2, "MATERIAL aluminium shows Aluminum");
+  check(!IsWindowEnabled(item(205)) && !IsWindowEnabled(item(206)),
+        "permittivity and conductivity disabled for a perfect ground");
+  check(text_of(item(112)) == L"Ready. Check the settings and press Run.", "status after load",
+        text_of(item(112)));
+
+  // Choosing "Real, Sommerfeld" rewrites the managed lines.
+  send(item(204), CB_SETCURSEL, 3, 0);
+  command(204, CBN_SELCHANGE);
+  auto L = editor_lines();
+  check(IsWindowEnabled(item(205)) && IsWindowEnabled(item(206)),
+        "permittivity and conductivity enabled for a real ground");
+  check(count_prefix(L, L"GROUND") == 1, "one GROUND line remains", joined(L));
+  int g = index_of(L, L"GROUND real eps=13 sigma=0.005 sommerfeld");
+  int f = index_of(L, L"FREQ 7.1 MHz");
+  check(g == 2, "GROUND line regenerated at the place of the first one", joined(L));
+  check(f == 1, "FREQ line rewritten in MHz in place", joined(L));
+  check(count_prefix(L, L"SWEEP") == 0, "SWEEP line without points dropped", joined(L));
+  check(index_of(L, L"MATERIAL aluminum") >= 0, "material written back as aluminum", joined(L));
+  check(!L.empty() && L[0] == L"TITLE Test # not a comment",
+        "TITLE line with # kept whole", L.empty() ? L"" : L[0]);
+  check(index_of(L, L"Z0 75") >= 0, "comment after a managed command dropped", joined(L));
+
+  // An edited field is written back when it loses the focus.
+  send(item(200), WM_SETTEXT, 0, (LPARAM)L"7.2");
+  command(200, EN_KILLFOCUS);
+  L = editor_lines();
+  check(index_of(L, L"FREQ 7.2 MHz") == 1, "edited frequency written back", joined(L));
+
+  // "+ Wire" with the caret inside the third line inserts a new fourth line.
+  std::wstring third = L.size() > 2 ? L[2] : L"";
+  LRESULT start = send(item(100), EM_LINEINDEX, 2, 0);
+  send(item(100), EM_SETSEL, start + 2, start + 2);
+  command(300);
+  L = editor_lines();
+  check(L.size() > 3 && L[2] == third && L[3] == L"WIRE 0 0 0   0 0 1   d=0.002 name=w1",
+        "wire template inserted below the caret's line", joined(L));
+
+  // Save writes the editor text back to the model file, CR LF line ends, no bare LF.
+  command(104);
+  check(text_of(item(112)) == L"Saved.", "status shows Saved.", text_of(item(112)));
+  HANDLE h = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  std::string bytes;
+  if (h != INVALID_HANDLE_VALUE) {
+    char buf[4096];
+    DWORD rd;
+    while (ReadFile(h, buf, sizeof buf, &rd, nullptr) && rd) bytes.append(buf, rd);
+    CloseHandle(h);
+  }
+  bool crlf = !bytes.empty();
+  for (size_t i = 0; i < bytes.size(); i++)
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) crlf = false;
+  check(crlf, "saved file has CR LF line ends only");
+  check(bytes.find("FREQ 7.2 MHz\r\n") != std::string::npos &&
+            bytes.find("WIRE 0 0 0   0 0 1   d=0.002 name=w1\r\n") != std::string::npos,
+        "saved file holds the edited text");
+
+  // New puts the template in and refreshes the form from it.
+  command(106);
+  L = editor_lines();
+  check(L.size() == 10 &&
+            L[0] == L"TITLE New antenna: half-wave dipole for 14.2 MHz, 10 m above average ground" &&
+            L[6] == L"WIRE 0 -5.1 10   0 5.1 10   awg=12 name=dipole" &&
+            L[9] == L"GROUND real eps=13 sigma=0.005",
+        "New puts the ten-line template in", joined(L));
+  check(text_of(item(902)) == L"New model (not saved)", "file label after New", text_of(item(902)));
+  check(text_of(item(200)) == L"14.2" && text_of(item(203)) == L"25" &&
+            send(item(204), CB_GETCURSEL, 0, 0) == 2 && send(item(207), CB_GETCURSEL, 0, 0) == 1,
+        "form shows the template's settings");
+
+  // Picking an example loads it.
+  HWND list = item(101);
+  int n = (int)send(list, LB_GETCOUNT, 0, 0);
+  check(n > 0, "examples list is filled");
+  if (n > 0) {
+    send(list, LB_SETCURSEL, 0, 0);
+    command(101, LBN_SELCHANGE);
+    check(text_of(item(902)).size() > 4 && text_of(item(902)) != L"New model (not saved)",
+          "selecting an example loads it", text_of(item(902)));
+  }
+
+  // "Last results" with no run yet.
+  command(109);
+  check(text_of(item(112)) == L"No results yet - press Run.", "Last results before any run",
+        text_of(item(112)));
+
+  // Closing while idle ends the program without asking.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hMain, &pid);
+  HANDLE proc = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  PostMessageW(hMain, WM_CLOSE, 0, 0);
+  bool ended = proc && WaitForSingleObject(proc, 10000) == WAIT_OBJECT_0;
+  if (proc) CloseHandle(proc);
+  check(ended, "closing the idle window ends the program");
+  printf("%d check(s) failed\n", failures);
+  return failures;
+}

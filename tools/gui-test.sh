@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Front-end smoke test under Wine in a virtual X display: cross-builds and packages the
+# Windows programs, starts kelmogui.exe on a model, drives it from a second Win32 program
+# (toolbar commands, the ground combo, a form field, an insert button, Save, New, the
+# examples list, closing) and checks what the window shows and writes. A screenshot of the
+# main window goes to build-win/artifacts/ for people to look at; it is not compared.
+# Needs the packages of `tools/deps.sh gui`. Exits non-zero when a check fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${KELMO_WIN_BUILD:-build-win}
+
+if [[ "${1:-}" != "--inside-x" ]]; then
+  tools/package-windows.sh "$build"
+  cmake --build "$build" -j"$(nproc)" --target kelmogui_drive
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --inside-x
+fi
+
+dist=$root/$build/dist/Vantrel
+drive=$root/$build/gui/kelmogui_drive.exe
+art=$root/$build/artifacts
+work=$root/$build/gui-test
+mkdir -p "$art"
+rm -rf "$work"
+mkdir -p "$work"
+
+export WINEPREFIX=$root/$build/wineprefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "== creating the Wine prefix"
+  wine wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  # Without a window manager, managed windows get no frame and close slowly.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  # Only the caption-button font: the full set breaks Greek letters in the UI font.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+fi
+wineserver -w || true
+# A persistent server keeps each program start at a fraction of a second.
+wineserver -p 60 || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+failed=0
+fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
+pass() { echo "ok    $*"; }
+
+# A model with LF line ends and the cases the settings rules treat specially: a unit that is
+# not MHz, a sweep without points, two GROUND lines, a British material spelling, a comment
+# after a managed command and a "#" inside the title.
+printf '%s\n' \
+  'TITLE Test # not a comment' \
+  'FREQ 7100 kHz' \
+  'SWEEP 7 7.2' \
+  'GROUND free' \
+  'MATERIAL aluminium' \
+  'WIRE 0 -10 10   0 10 10   d=0.002 name=w1' \
+  'SOURCE w1 50' \
+  'GROUND perfect' \
+  'Z0 75   # reference' > "$work/model.ant"
+winmodel=$(winepath -w "$work/model.ant" 2>/dev/null)
+
+rm -f "$dist/viewer/shortcuts_created.txt"
+echo "== starting kelmogui.exe"
+wine "$dist/kelmogui.exe" "$winmodel" &
+gui_pid=$!
+if ! timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null; then
+  fail "main window did not appear"
+  kill "$gui_pid" 2>/dev/null || true
+  exit 1
+fi
+# Returns once the window thread has finished loading the model and is idle.
+wine "$drive" --idle >/dev/null || fail "window did not become idle"
+import -window root "$art/kelmogui.png" 2>/dev/null || /usr/bin/import -window root "$art/kelmogui.png" || true
+echo "screenshot: $art/kelmogui.png"
+
+if [[ "$(cat "$dist/viewer/shortcuts_created.txt" 2>/dev/null)" == $'created\r' ]]; then
+  pass "shortcut marker written"
+else
+  fail "shortcut marker missing or wrong"
+fi
+
+echo "== driving the window"
+if wine "$drive" "$winmodel"; then pass "window checks"; else fail "window checks"; fi
+if timeout 20 tail --pid="$gui_pid" -f /dev/null; then
+  pass "kelmogui.exe ended after closing"
+else
+  fail "kelmogui.exe still running after closing"
+  kill "$gui_pid" 2>/dev/null || true
+fi
+
+echo "== headless mode"
+set +e
+wine "$dist/kelmogui.exe" /run "$(winepath -w "$work/missing.ant" 2>/dev/null)" > "$work/missing.out"
+rc=$?
+set -e
+if [[ $rc -eq 2 && ! -s "$work/missing.out" ]]; then
+  pass "/run with an unreadable model exits 2 and prints nothing"
+else
+  fail "/run with an unreadable model: exit $rc, output '$(cat "$work/missing.out")'"
+fi
+
+set +e
+wine "$dist/kelmogui.exe" /run "$winmodel" > "$work/run.out"
+rc=$?
+set -e
+if [[ $rc -ne 0 && "$(head -n1 "$work/run.out")" == *"not available"* ]]; then
+  pass "/run without the run machinery reports it and fails"
+else
+  fail "/run on a model: exit $rc, output '$(cat "$work/run.out")'"
+fi
+
+if ((failed)); then
+  echo "$failed front-end check group(s) failed"
+  exit 1
+fi
+echo "front-end smoke test passed"

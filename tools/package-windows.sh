@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Cross-builds kelmo.exe and kelmogui.exe with MinGW-w64 and lays out the installation folder
+# build-win/dist/Vantrel (kelmogui.exe, bin\kelmo.exe, viewer\, Examples\, docs\) plus a zip
+# of it, build-win/dist/Vantrel-1.1-win64.zip.
+# Usage: tools/package-windows.sh [build folder, default build-win]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-win}
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake -S . -B "$build" >/dev/null
+else
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target kelmo kelmogui
+dist="$build/dist"
+rm -rf "$dist"
+cmake --install "$build" --prefix "$dist/Vantrel" >/dev/null
+(cd "$dist" && zip -qr Vantrel-1.1-win64.zip Vantrel)
+echo "installation folder: $dist/Vantrel"
+echo "zip: $dist/Vantrel-1.1-win64.zip"
