@@ -1,0 +1,227 @@
+// Moment-method speed: pair integrals, matrix fill (one and two threads), elimination,
+// whole frequency solve, and the same structure through nec2c when it is installed.
+// Structures: rows of 25-segment half-wave dipoles (24 unknowns each) in free space.
+// The 4000-unknown cases take minutes; they run only with KELMO_BENCH_LARGE=1, e.g.
+//   KELMO_BENCH_LARGE=1 kelmo_bench --benchmark_filter='Mom.*/4008'
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "model/model.h"
+#include "mom/fill.h"
+#include "mom/lu.h"
+#include "mom/parallel.h"
+#include "mom/quadrature.h"
+#include "mom/solve.h"
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double PI = 3.14159265358979323846;
+constexpr double F = 299792458.0;  // 1 m wavelength
+constexpr int SEG_PER_DIPOLE = 25;
+
+// A row of z-directed half-wave dipoles 0.5 m apart along x, each a chain of segments
+// with triangle unknowns at its inner nodes; the first dipole is fed at its centre.
+struct DipoleRow {
+    Mesh mesh;
+    Model model;
+    explicit DipoleRow(int ndip) {
+        for (int d = 0; d < ndip; d++) {
+            const int node0 = (int)mesh.segs.size() + d;
+            for (int i = 0; i < SEG_PER_DIPOLE; i++) {
+                Segment s{};
+                s.a[0] = s.b[0] = s.mid[0] = 0.5 * d;
+                s.a[2] = -0.25 + 0.5 * i / SEG_PER_DIPOLE;
+                s.b[2] = -0.25 + 0.5 * (i + 1) / SEG_PER_DIPOLE;
+                s.mid[2] = (s.a[2] + s.b[2]) / 2;
+                s.dir[2] = 1;
+                s.len = 0.5 / SEG_PER_DIPOLE;
+                s.radius = 0.001;
+                s.wire = d;
+                s.tag = d + 1;
+                s.segno = i + 1;
+                s.node_a = node0 + i;
+                s.node_b = node0 + i + 1;
+                mesh.segs.push_back(s);
+            }
+            const int seg0 = d * SEG_PER_DIPOLE;
+            for (int i = 1; i < SEG_PER_DIPOLE; i++) {
+                Unknown u{};
+                u.npart = 2;
+                u.part[0] = {seg0 + i - 1, 1, 1};
+                u.part[1] = {seg0 + i, 0, 1};
+                u.node = node0 + i;
+                mesh.unks.push_back(u);
+            }
+        }
+        mesh.nseg = (int)mesh.segs.size();
+        mesh.nunk = (int)mesh.unks.size();
+        mesh.seg_nunk.assign((size_t)mesh.nseg, 0);
+        mesh.seg_unks.assign((size_t)mesh.nseg * MESH_MAXREF, SegRef{});
+        for (int u = 0; u < mesh.nunk; u++)
+            for (int p = 0; p < 2; p++) {
+                const int s = mesh.unks[(size_t)u].part[p].seg;
+                mesh.seg_unks[(size_t)s * MESH_MAXREF + (size_t)mesh.seg_nunk[(size_t)s]++] = {u, p};
+            }
+        Source src;
+        src.unk = SEG_PER_DIPOLE / 2 - 1;  // node between segments 12 and 13
+        model.sources.push_back(src);
+    }
+};
+
+int dipoles_for(int nunk) { return nunk / (SEG_PER_DIPOLE - 1); }
+
+std::vector<cd> fill(const Mesh& mesh) {
+    std::vector<cd> z((size_t)mesh.nunk * mesh.nunk, 0.0);
+    FillContext ctx;
+    ctx.mesh = &mesh;
+    ctx.z = z.data();
+    ctx.nunk = ctx.ld = mesh.nunk;
+    const double w = 2 * PI * F;
+    ctx.k = w / F;
+    ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
+    ctx.inv_jweps = 1.0 / cd(0, w * 8.854187817620389e-12);
+    ctx.epsg = 1.0;
+    fill_matrix(ctx);
+    return z;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool large_ok(benchmark::State& state, int nunk) {
+    if (nunk < 4000 || std::getenv("KELMO_BENCH_LARGE")) return true;
+    state.SkipWithError("4000 unknowns: set KELMO_BENCH_LARGE=1");
+    return false;
+}
+
+// Distant and adjacent pairs of 0.02 m segments at 1 m wavelength.
+void Mom_PairIntFar(benchmark::State& state) {
+    gauss_init();
+    const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1}, b[3] = {0.7, 0.2, 0.1};
+    cd r[4];
+    for (auto _ : state) {
+        pair_int(a, d, 0.02, b, d, 0.02, 0.001, 2 * PI, r);
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["pairs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Mom_PairIntFar);
+
+void Mom_PairIntNear(benchmark::State& state) {
+    gauss_init();
+    const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1}, b[3] = {0, 0, 0.02};
+    cd r[4];
+    for (auto _ : state) {
+        pair_int(a, d, 0.02, b, d, 0.02, 0.001, 2 * PI, r);
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["pairs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Mom_PairIntNear);
+
+// Fill on one thread and on two, alternately in one run; reports both and the speed-up.
+void Mom_FillSpeedup(benchmark::State& state) {
+    DipoleRow row(dipoles_for((int)state.range(0)));
+    if (!large_ok(state, row.mesh.nunk)) return;
+    double t1 = 0, t2 = 0;
+    for (auto _ : state) {
+        set_threads(1);
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fill(row.mesh).data());
+        t1 += seconds_since(t0);
+        set_threads(2);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(fill(row.mesh).data());
+        t2 += seconds_since(t0);
+    }
+    set_threads(0);
+    const double n = (double)state.iterations();
+    state.counters["N"] = row.mesh.nunk;
+    state.counters["fill_1thr_s"] = t1 / n;
+    state.counters["fill_2thr_s"] = t2 / n;
+    state.counters["speedup"] = t1 / t2;
+}
+BENCHMARK(Mom_FillSpeedup)->Arg(504)->Arg(1008)->Arg(2016)->Arg(4008)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Fill, elimination and the whole solve_freq with the default thread count.
+void Mom_Solve(benchmark::State& state) {
+    DipoleRow row(dipoles_for((int)state.range(0)));
+    if (!large_ok(state, row.mesh.nunk)) return;
+    const int n = row.mesh.nunk;
+    double tf = 0, te = 0, tt = 0;
+    std::vector<cd> cur((size_t)n);
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::vector<cd> z = fill(row.mesh);
+        tf += seconds_since(t0);
+        std::vector<cd> rhs((size_t)n, 0.0);
+        rhs[(size_t)row.model.sources[0].unk] = 1;
+        t0 = std::chrono::steady_clock::now();
+        lu_solve(z.data(), rhs.data(), n);
+        te += seconds_since(t0);
+        z.clear();
+        z.shrink_to_fit();
+        FreqSolution sol;
+        t0 = std::chrono::steady_clock::now();
+        solve_freq(row.model, row.mesh, F, cur.data(), sol, 0, nullptr);
+        tt += seconds_since(t0);
+    }
+    const double it = (double)state.iterations();
+    state.counters["N"] = n;
+    state.counters["fill_s"] = tf / it;
+    state.counters["elim_s"] = te / it;
+    state.counters["elim_GFLOPs"] = 8.0 / 3 * n * (double)n * n / (te / it) / 1e9;
+    state.counters["total_s"] = tt / it;
+}
+BENCHMARK(Mom_Solve)->Arg(504)->Arg(1008)->Arg(2016)->Arg(4008)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same row of dipoles through nec2c (fill and factor; its whole run is timed).
+void Mom_Nec2c(benchmark::State& state) {
+    const char* exe = "/usr/bin/nec2c";
+    if (std::FILE* f = std::fopen(exe, "rb")) {
+        std::fclose(f);
+    } else {
+        state.SkipWithError("nec2c not installed");
+        return;
+    }
+    const int ndip = dipoles_for((int)state.range(0));
+    if (!large_ok(state, ndip * (SEG_PER_DIPOLE - 1))) return;
+    char dir[] = "/tmp/kelmo_nec2c_XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string deck = std::string(dir) + "/row.nec", out = std::string(dir) + "/row.out";
+    std::FILE* f = std::fopen(deck.c_str(), "w");
+    std::fprintf(f, "CM row of dipoles\nCE\n");
+    for (int d = 0; d < ndip; d++)
+        std::fprintf(f, "GW %d %d %.4f 0 -0.25 %.4f 0 0.25 0.001\n", d + 1, SEG_PER_DIPOLE, 0.5 * d, 0.5 * d);
+    std::fprintf(f, "GE 0\nEX 0 1 13 0 1 0\nFR 0 1 0 0 299.792458 0\nXQ\nEN\n");
+    std::fclose(f);
+    const std::string cmd = std::string(exe) + " -i " + deck + " -o " + out + " > /dev/null 2>&1";
+    double t = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        int rc = std::system(cmd.c_str());
+        t += seconds_since(t0);
+        if (rc != 0) state.SkipWithError("nec2c failed");
+    }
+    std::remove(deck.c_str());
+    std::remove(out.c_str());
+    std::remove(dir);
+    state.counters["N"] = ndip * (SEG_PER_DIPOLE - 1);
+    state.counters["nec2c_total_s"] = t / (double)state.iterations();
+}
+BENCHMARK(Mom_Nec2c)->Arg(504)->Arg(1008)->Arg(2016)->Arg(4008)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
