@@ -1,0 +1,142 @@
+// Grounded nodes, mesh statistics, quality warnings and the crossing check.
+#include <algorithm>
+
+#include "mesh/mesh_grid.h"
+#include "mesh/mesh_internal.h"
+
+void mesh_stats_and_warnings(const Model& m, Mesh& mesh, double lambda) {
+    for (const Segment& s : mesh.segs) {
+        mesh.minlen = std::min(mesh.minlen, s.len);
+        mesh.maxlen = std::max(mesh.maxlen, s.len);
+    }
+    bool has_plane = m.ground == GND_PERFECT || m.ground == GND_REAL || m.ground == GND_MININEC;
+    int ngrounded = 0;
+    for (MeshNode& n : mesh.nodes) {
+        if (has_plane && n.nseg > 0 && std::fabs(n.pos[2]) < 0.001 * mesh.segs[n.segs[0]].len) {
+            n.grounded = 1;
+            ngrounded++;
+        }
+    }
+    if (mesh.nseg > 0)
+        for (const Segment& s : mesh.segs) mesh.minlr = std::min(mesh.minlr, s.len / s.radius);
+    for (const MeshNode& n : mesh.nodes) {
+        if (n.nseg < 2) continue;
+        double lo = 1e308, hi = 0;
+        for (int s : n.segs) {
+            lo = std::min(lo, mesh.segs[s].len);
+            hi = std::max(hi, mesh.segs[s].len);
+        }
+        if (lo > 0) mesh.maxratio = std::max(mesh.maxratio, hi / lo);
+    }
+
+    if (mesh.minlr < 2)
+        warn(mesh, "segment length / radius = %.2f (should be > 2; thin-wire approximation is poor)", mesh.minlr);
+    else if (mesh.minlr < 4)
+        warn(mesh, "segment length / radius = %.2f (> 4 recommended)", mesh.minlr);
+    if (mesh.maxlen > lambda / 10) warn(mesh, "longest segment is %.3f wavelengths (< 0.1 recommended)", mesh.maxlen / lambda);
+    if (mesh.maxratio > 5) warn(mesh, "adjacent segment length ratio %.1f at a junction (< 5 recommended)", mesh.maxratio);
+    if (m.ground == GND_REAL && ngrounded > 0) {
+        if (m.somm)
+            warn(mesh, "wire touches real ground: the earth connection is idealised; the feed resistance depends on "
+                       "the real ground system (radials, rods)");
+        else
+            warn(mesh, "wire touches real ground: reflection-coefficient ground is approximate near the ground "
+                       "connection");
+    }
+}
+
+namespace {
+
+double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+
+bool at_end(double t) { return t < 1e-6 || t > 0.999999; }
+
+// Closest points of two wires and the warning they call for; returns 1 when
+// a warning was issued.
+int check_pair(const std::vector<Wire>& wires, int i, int j, double e, Mesh& mesh) {
+    const Wire& wi = wires[i];
+    const Wire& wj = wires[j];
+    double di[3], dj[3], w0[3];
+    for (int k = 0; k < 3; k++) {
+        di[k] = wi.b[k] - wi.a[k];
+        dj[k] = wj.b[k] - wj.a[k];
+        w0[k] = wi.a[k] - wj.a[k];
+    }
+    double A = dot3(di, di), E = dot3(dj, dj), B = dot3(di, dj), C = dot3(di, w0), F = dot3(dj, w0);
+    double den = A * E - B * B;
+    double s = den > 1e-14 * A * E ? clamp01((B * F - C * E) / den) : 0;
+    double u = (B * s + F) / E;
+    if (u < 0) {
+        u = 0;
+        s = clamp01(-C / A);
+    }
+    if (u > 1) {
+        u = 1;
+        s = clamp01((B - C) / A);
+    }
+    double p[3], q[3];
+    for (int k = 0; k < 3; k++) {
+        p[k] = wi.a[k] + s * di[k];
+        q[k] = wj.a[k] + u * dj[k];
+    }
+    double dist = dist3(p, q);
+    bool es = at_end(s), eu = at_end(u);
+    if (es && eu) {
+        // Parallel wires on one axis report end points as closest even when
+        // they share a stretch of wire (two identical wires, say); such doubled
+        // conductors make the moment matrix singular, so they are reported.
+        if (!(den > 1e-14 * A * E) && dist < e) {
+            double rb[3] = {wj.b[0] - wi.a[0], wj.b[1] - wi.a[1], wj.b[2] - wi.a[2]};
+            double t0 = -dot3(di, w0) / A, t1 = dot3(di, rb) / A;
+            double lo = std::max(0.0, std::min(t0, t1)), hi = std::min(1.0, std::max(t0, t1));
+            if ((hi - lo) * std::sqrt(A) > e) {
+                warn(mesh, "wires %d and %d overlap (distance %.3g m < sum of radii)", i + 1, j + 1, dist);
+                return 1;
+            }
+        }
+        return 0;  // end-to-end contact
+    }
+    if (dist < e) {
+        if (es || eu) return 0;  // a wire end resting on the other wire
+        warn(mesh, "wires %d and %d cross without a junction", i + 1, j + 1);
+        return 1;
+    }
+    if (dist < wi.radius + wj.radius) {
+        warn(mesh, "wires %d and %d overlap (distance %.3g m < sum of radii)", i + 1, j + 1, dist);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void mesh_check_crossings(const std::vector<Wire>& wires, double R, Mesh& mesh) {
+    int nw = (int)wires.size();
+    double e = (R + 1) * 1e-6;
+    double rmax = 0;
+    for (const Wire& w : wires) rmax = std::max(rmax, w.radius);
+    // A pair can warn only when closer than e or than the sum of radii; boxes
+    // grown by half that reach never miss such a pair.
+    double reach = 0.5 * std::max(e, 2 * rmax);
+    std::vector<GridBox> boxes(nw);
+    for (int i = 0; i < nw; i++) {
+        const Wire& w = wires[i];
+        double pad = reach * (1 + 1e-9) + 1e-12 * std::max(norm3(w.a), norm3(w.b)) + 1e-300;
+        for (int k = 0; k < 3; k++) {
+            boxes[i].lo[k] = std::min(w.a[k], w.b[k]) - pad;
+            boxes[i].hi[k] = std::max(w.a[k], w.b[k]) + pad;
+        }
+    }
+    BoxGrid grid;
+    grid.build(boxes);
+    std::vector<int> cand;
+    int issued = 0;
+    for (int i = 0; i < nw && issued < 10; i++) {
+        grid.items_overlapping(boxes[i], cand);
+        for (int j : cand) {
+            if (j <= i) continue;
+            issued += check_pair(wires, i, j, e, mesh);
+            if (issued >= 10) break;
+        }
+    }
+}
