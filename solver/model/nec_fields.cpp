@@ -112,11 +112,16 @@ static bool rewrite(const std::string& s, int depth, std::string& out) {
             size_t j = i + (size_t)(end - p);
             if (j == i) j = i + 1;
             std::string num = s.substr(i, j - i);
-            size_t k = j;
+            // A unit may follow the number directly or after blanks ("5.8pF", "100 ft").
+            size_t u = j;
+            while (u < n && (s[u] == ' ' || s[u] == '\t')) u++;
+            size_t k = u;
             while (k < n && std::isalpha((unsigned char)s[k])) k++;
-            double f;
+            double f, v;
             bool glued = k < n && (std::isdigit((unsigned char)s[k]) || s[k] == '_');
-            if (k > j && !glued && unit_factor(lower(s.substr(j, k - j)), &f)) {
+            std::string word = s.substr(u, k - u);
+            if (k > u && !glued && unit_factor(lower(word), &f) &&
+                (u == j || !expr_getvar(word.c_str(), &v))) {
                 out += "(" + num + "*" + num_text(f) + ")";
                 i = k;
             } else {

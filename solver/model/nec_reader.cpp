@@ -17,6 +17,8 @@
 static const double NEC_MAX_WIRES = 1000000;
 static const double NEC_MAX_SEGS = 1000000;
 
+static const double NEC_DEFAULT_FREQ = 299.8e6;
+
 static const int RECOG_LINE = 256;  // recognition looks at the first 255 characters
 static const int CARD_LINE = 1024;  // a card is read from the first 1023 characters
 
@@ -101,6 +103,7 @@ struct NecReader {
     bool ground_chosen = false;  // a GN card (or a GE that chose one) has been read
     char pending[CARD_LINE] = {0};  // a line read ahead and not consumed
     bool has_pending = false;
+    bool have_fr = false;        // an FR card has been read
 
     NecReader(FILE* file, Model& model, char* m_msg, int m_msglen)
         : f(file), m(model), msg(m_msg), msglen(m_msglen) {}
@@ -310,6 +313,8 @@ struct NecReader {
             else if (!std::strcmp(name, "GR")) rc = card_gr(c);
             else if (!std::strcmp(name, "GX")) rc = card_gx(c);
             else if (!std::strcmp(name, "GS")) {
+                // A factor of 0 would shrink every wire to a point of radius 0.
+                if (!(c.fv[2] > 0)) return fail("scale factor %g is not positive", c.fv[2]);
                 nec_scale(m.wires, c.fv[2]);
                 rc = check_finite(0);
             } else if (!std::strcmp(name, "GE")) {
@@ -377,9 +382,13 @@ struct NecReader {
                 m.tlines.push_back(t);
             } else if (!std::strcmp(name, "FR")) {
                 card_fr(c);
+                have_fr = true;
             }
             if (rc) return -1;
         }
+        // NEC-2 runs a deck without an FR card at its default frequency of 299.8 MHz (a
+        // wavelength of 1 m); many published decks rely on it.
+        if (!have_fr) m.f0 = NEC_DEFAULT_FREQ;
         return 0;
     }
 };

@@ -312,7 +312,6 @@ TEST(NecCards, MissingPartsReportedByTheModelChecks) {
         const char* msg;
     } cases[] = {
         {"CM\nGE 0\nEX 0 1 1 0 1 0\nFR 0 1 0 0 14 0\n", "no wires defined"},
-        {"CM\nGW 1 21 0 0 -5 0 0 5 0.001\nEX 0 1 11 0 1 0\n", "no frequency (FREQ) given"},
         {"CM\nGW 1 21 0 0 -5 0 0 5 0.001\nFR 0 1 0 0 14 0\n", "no source defined"},
     };
     for (const Case& c : cases) {
@@ -321,6 +320,15 @@ TEST(NecCards, MissingPartsReportedByTheModelChecks) {
         EXPECT_EQ(read_nec_text(c.deck, m, msg), -1);
         EXPECT_EQ(msg, c.msg);
     }
+}
+
+TEST(NecCards, DeckWithoutFrequencyRunsAtTheNecDefault) {
+    Model m;
+    std::string msg;
+    ASSERT_EQ(read_nec_text(std::string("CM\n") + DIPOLE + "EX 0 1 11 0 1 0\nXQ\nEN\n", m, msg), 0)
+        << msg;
+    EXPECT_DOUBLE_EQ(m.f0, 299.8e6);
+    EXPECT_EQ(m.nfreq, 0);
 }
 
 }  // namespace
