@@ -84,42 +84,121 @@ inline void sincos_ff(double a, double& s, double& c)
 }
 }  // namespace
 
+namespace {
+typedef double v2d __attribute__((vector_size(16)));
+typedef unsigned long long v2u __attribute__((vector_size(16)));
+
+// sincos_ff on two arguments at once, same operations lane by lane; the caller keeps the
+// arguments below 1e6 in magnitude.
+inline void sincos_v2(v2d a, v2d& s, v2d& c)
+{
+    const v2d RND = {6755399441055744.0, 6755399441055744.0};
+    v2d t = a * 6.36619772367581382433e-01 + RND;
+    v2d n = t - RND;
+    v2u q = (v2u)t;  // the low mantissa bits of t hold n mod 4
+    v2d r = ((a - n * 1.57079632673412561417e+00) - n * 6.07710050630396597660e-11) - n * 2.02226624871116645580e-21;
+    v2d z = r * r, z2 = z * z, z4 = z2 * z2;
+    v2d ps = (-1.66666666666666324348e-01 + z * 8.33333333332248946124e-03) +
+             z2 * (-1.98412698298579493134e-04 + z * 2.75573137070700676789e-06) +
+             z4 * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10);
+    v2d pc = (4.16666666666666019037e-02 + z * -1.38888888888741095749e-03) +
+             z2 * (2.48015872894767294178e-05 + z * -2.75573143513906633035e-07) +
+             z4 * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11);
+    v2u sr = (v2u)(r + r * z * ps);
+    v2u cr = (v2u)(1.0 - 0.5 * z + z2 * pc);
+    // Odd quadrants swap sine and cosine; quadrants 2, 3 negate the sine, 1, 2 the cosine.
+    v2u swap = -(q & 1);
+    v2u si = (cr & swap) | (sr & ~swap);
+    v2u ci = (sr & swap) | (cr & ~swap);
+    s = (v2d)(si ^ ((q & 2) << 62));
+    c = (v2d)(ci ^ (((q + 1) & 2) << 62));
+}
+
+struct NAcc {
+    double xr = 0, xi = 0, yr = 0, yi = 0, zr = 0, zi = 0;
+};
+
+// One segment's term of the radiation vector, added into acc.
+inline void apot_seg(const FSeg& f, const double rhat[3], double k, double zs, double sig, NAcc& acc)
+{
+    double dx = f.dir[0], dy = f.dir[1], dz = zs * f.dir[2];
+    double L = f.len;
+    double x = k * L * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
+    // F0 = int_0^1 e^(jxt) dt, F1 = int_0^1 t e^(jxt) dt.
+    double f0r, f0i, f1r, f1i;
+    if (std::fabs(x) < 0.001) {
+        f0r = 1 - x * x / 6;
+        f0i = x / 2;
+        f1r = 0.5 - x * x / 8;
+        f1i = x / 3;
+    } else {
+        double sx, cx;
+        sincos_ff(x, sx, cx);
+        double ix = 1 / x, ix2 = ix * ix;
+        f0r = sx * ix;
+        f0i = (1 - cx) * ix;
+        f1r = sx * ix + (cx - 1) * ix2;
+        f1i = -cx * ix + sx * ix2;
+    }
+    double ar = f.i_const.real(), ai = f.i_const.imag(), br = f.i_lin.real(), bi = f.i_lin.imag();
+    double qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
+    double qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
+    double ph = k * (rhat[0] * f.a[0] + rhat[1] * f.a[1] + rhat[2] * (zs * f.a[2]));
+    double sp, cp;
+    sincos_ff(ph, sp, cp);
+    double w = sig * L;
+    double sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
+    acc.xr += sr * dx;
+    acc.xi += si * dx;
+    acc.yr += sr * dy;
+    acc.yi += si * dy;
+    acc.zr += sr * dz;
+    acc.zi += si * dz;
+}
+}  // namespace
+
 void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int image, cd N[3])
 {
-    // Real arithmetic throughout: the complex divisions and products of the closed forms
-    // are written out so that nothing calls the library's complex helpers in this loop.
-    double nxr = 0, nxi = 0, nyr = 0, nyi = 0, nzr = 0, nzi = 0;
+    // Real arithmetic, two segments per step in the vector lanes: the pattern grid and the
+    // power integral spend nearly all their time here. The image mirrors each segment in
+    // z = 0 as over a perfect conductor, so a horizontal current is reversed (sig = -1).
     const double zs = image ? -1.0 : 1.0;
-    const double sig = image ? -1.0 : 1.0;  // mirror in z = 0: horizontal current reversed
-    for (int s = 0; s < count; s++) {
+    const double sig = image ? -1.0 : 1.0;
+    const v2d zero = {0, 0};
+    v2d nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
+    NAcc rest;
+    int s = 0;
+    for (; s + 1 < count; s += 2) {
         const FSeg& f = fsegs[s];
-        double dx = f.dir[0], dy = f.dir[1], dz = zs * f.dir[2];
-        double L = f.len;
-        double x = k * L * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
-        // F0 = int_0^1 e^(jxt) dt, F1 = int_0^1 t e^(jxt) dt.
-        double f0r, f0i, f1r, f1i;
-        if (std::fabs(x) < 0.001) {
-            f0r = 1 - x * x / 6;
-            f0i = x / 2;
-            f1r = 0.5 - x * x / 8;
-            f1i = x / 3;
-        } else {
-            double sx, cx;
-            sincos_ff(x, sx, cx);
-            double ix = 1 / x, ix2 = ix * ix;
-            f0r = sx * ix;
-            f0i = (1 - cx) * ix;
-            f1r = sx * ix + (cx - 1) * ix2;
-            f1i = -cx * ix + sx * ix2;
+        const FSeg& g = fsegs[s + 1];
+        v2d dx = {f.dir[0], g.dir[0]}, dy = {f.dir[1], g.dir[1]}, dz = {zs * f.dir[2], zs * g.dir[2]};
+        v2d L = {f.len, g.len};
+        v2d x = k * L * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
+        v2d ax = {f.a[0], g.a[0]}, ay = {f.a[1], g.a[1]}, az = {zs * f.a[2], zs * g.a[2]};
+        v2d ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
+        if (!(std::fabs(ph[0]) < 1e6 && std::fabs(ph[1]) < 1e6 && std::fabs(x[0]) < 1e6 && std::fabs(x[1]) < 1e6)) {
+            apot_seg(f, rhat, k, zs, sig, rest);  // huge phases (or NaN): the library's sin/cos
+            apot_seg(g, rhat, k, zs, sig, rest);
+            continue;
         }
-        double ar = f.i_const.real(), ai = f.i_const.imag(), br = f.i_lin.real(), bi = f.i_lin.imag();
-        double qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
-        double qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
-        double ph = k * (rhat[0] * f.a[0] + rhat[1] * f.a[1] + rhat[2] * (zs * f.a[2]));
-        double sp, cp;
-        sincos_ff(ph, sp, cp);
-        double w = sig * L;
-        double sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
+        v2d sx, cx, sp, cp;
+        sincos_v2(x, sx, cx);
+        sincos_v2(ph, sp, cp);
+        // Closed forms of F0, F1, replaced by their series in the lanes where |x| < 0.001
+        // (the closed forms' 0/0 at x = 0 is discarded there).
+        v2d ix = 1.0 / x, ix2 = ix * ix, x2 = x * x;
+        v2u small = (v2u)((v2d)((v2u)x & 0x7fffffffffffffffULL) < 0.001);
+        auto pick = [&](v2d series, v2d closed) { return (v2d)(((v2u)series & small) | ((v2u)closed & ~small)); };
+        v2d f0r = pick(1.0 - x2 / 6.0, sx * ix);
+        v2d f0i = pick(x / 2.0, (1.0 - cx) * ix);
+        v2d f1r = pick(0.5 - x2 / 8.0, sx * ix + (cx - 1.0) * ix2);
+        v2d f1i = pick(x / 3.0, -cx * ix + sx * ix2);
+        v2d ar = {f.i_const.real(), g.i_const.real()}, ai = {f.i_const.imag(), g.i_const.imag()};
+        v2d br = {f.i_lin.real(), g.i_lin.real()}, bi = {f.i_lin.imag(), g.i_lin.imag()};
+        v2d qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
+        v2d qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
+        v2d w = sig * L;
+        v2d sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
         nxr += sr * dx;
         nxi += si * dx;
         nyr += sr * dy;
@@ -127,9 +206,10 @@ void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int imag
         nzr += sr * dz;
         nzi += si * dz;
     }
-    N[0] = cd(nxr, nxi);
-    N[1] = cd(nyr, nyi);
-    N[2] = cd(nzr, nzi);
+    if (s < count) apot_seg(fsegs[s], rhat, k, zs, sig, rest);
+    N[0] = cd(nxr[0] + nxr[1] + rest.xr, nxi[0] + nxi[1] + rest.xi);
+    N[1] = cd(nyr[0] + nyr[1] + rest.yr, nyi[0] + nyi[1] + rest.yi);
+    N[2] = cd(nzr[0] + nzr[1] + rest.zr, nzi[0] + nzi[1] + rest.zi);
 }
 
 void ff_eval(const Model& model, const FSeg* fsegs, int count, double f, double theta, double phi,
