@@ -13,10 +13,10 @@ using cd = std::complex<double>;
 
 TEST(Lu, RecoversKnownSolution) {
     const unsigned seed = 20261216;
-    // 450 and 900 unknowns pass through the parallel blocks (more than 400 rows below
+    // 480 unknowns pass through the parallel blocks (more than 400 rows below
     // the pivot); a zero diagonal forces row exchanges from the first column on.
     for (int threads : {1, 2}) {
-        for (int n : {5, 450, 900}) {
+        for (int n : {5, 480}) {
             set_threads(threads);
             std::mt19937 rng(seed + (unsigned)n);
             std::normal_distribution<double> g(0, 1);

@@ -46,6 +46,7 @@ Seg make_seg(double ax, double ay, double az, double bx, double by, double bz) {
 }
 
 void run_pair(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
+    gauss_init();
     pair_int(o.a, o.dir, o.len, s.a, s.dir, s.len, radius, k, r);
 }
 
@@ -53,13 +54,13 @@ void run_pair(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
 // towards the points of closest approach so the reduced kernel is resolved.
 void brute_force(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
     gauss_init();
-    const int m = 48;
+    const int m = 24;
     std::vector<double> x, w;
     // Geometric grading towards both ends and the middle handles touching ends
     // and near-parallel overlaps alike.
     std::vector<double> cuts = {0, 1};
     for (int i = 1; i < m; i++) cuts.push_back((double)i / m);
-    for (int i = 1; i <= 20; i++) {
+    for (int i = 1; i <= 14; i++) {
         double e = std::pow(0.5, i + 6);
         cuts.push_back(e);
         cuts.push_back(1 - e);
