@@ -1,0 +1,76 @@
+// Cross-check with the peer engine nec2c (different basis functions, so a few percent
+// apart, not equal): a deck read and meshed by the full chain, solved at three frequencies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "model/model.h"
+#include "mom/solve.h"
+
+using cd = std::complex<double>;
+
+namespace {
+
+// Input impedance from the "ANTENNA INPUT PARAMETERS" block of a nec2c report.
+bool nec2c_zin(const std::string& report, cd& z) {
+    std::ifstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("ANTENNA INPUT PARAMETERS") == std::string::npos) continue;
+        for (int k = 0; k < 3 && std::getline(in, line);) k++;
+        std::istringstream row(line);
+        double v[10];
+        for (double& x : v)
+            if (!(row >> x)) return false;
+        z = cd(v[6], v[7]);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CrossCheck, DipoleImpedanceAgreesWithNec2c) {
+    const char* exe = "/usr/bin/nec2c";
+    if (std::system((std::string("test -x ") + exe).c_str()) != 0) GTEST_SKIP() << "nec2c not installed";
+    const std::string dir = testing::TempDir();
+    for (double mhz : {280.0, 299.792458, 320.0}) {
+        const std::string deck = dir + "mom_dipole.nec", report = dir + "mom_dipole.out";
+        {
+            std::ofstream d(deck);
+            d << "CM dipole\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\n"
+              << "FR 0 1 0 0 " << mhz << " 0\nXQ\nEN\n";
+        }
+        ASSERT_EQ(std::system((std::string(exe) + " -i " + deck + " -o " + report + " > /dev/null 2>&1").c_str()), 0);
+        cd zref;
+        ASSERT_TRUE(nec2c_zin(report, zref));
+
+        Model model;
+        Mesh mesh;
+        char msg[512] = {0};
+        ASSERT_EQ(model_read(deck.c_str(), model, msg, sizeof msg), 0) << msg;
+        ASSERT_EQ(mesh_build(model, mesh, mhz * 1e6, msg, sizeof msg), 0) << msg;
+        std::vector<cd> cur((size_t)mesh.nunk);
+        FreqSolution sol;
+        ASSERT_EQ(solve_freq(model, mesh, mhz * 1e6, cur.data(), sol, 0, nullptr), 0);
+        mesh_free(mesh);
+        // The feed models differ (a gap on a segment there, a node here): R agrees
+        // closely, X within a few ohms.
+        const double rerr = std::fabs(sol.zin.real() - zref.real()) / zref.real();
+        const double xerr = std::fabs(sol.zin.imag() - zref.imag());
+        std::printf("%.3f MHz: zin %.2f %+.2fj, nec2c %.2f %+.2fj, R diff %.1f %%, X diff %.1f ohm\n", mhz,
+                    sol.zin.real(), sol.zin.imag(), zref.real(), zref.imag(), 100 * rerr, xerr);
+        EXPECT_LT(rerr, 0.04) << mhz << " MHz";
+        EXPECT_LT(xerr, 6.0) << mhz << " MHz";
+        std::remove(deck.c_str());
+        std::remove(report.c_str());
+    }
+}
