@@ -1,9 +1,20 @@
-// Placeholder until the mesher and solver land: reading succeeded, nothing more is done yet.
+// The run sequence after the model has been read: mesh, sweep, design frequency, pattern,
+// convergence check, report and result files (or, in preview mode, only mesh.json).
 #include <chrono>
+#include <cstdio>
+#include <vector>
 
+#include "driver/conv_check.h"
+#include "driver/lmatch.h"
 #include "driver/out_path.h"
+#include "driver/report.h"
 #include "driver/result_files.h"
 #include "driver/run.h"
+#include "driver/run_result.h"
+#include "driver/sweep_figures.h"
+#include "farfield/pattern.h"
+#include "mesh/mesh.h"
+#include "mom/solve.h"
 
 long long run_clock_ms() {
     using namespace std::chrono;
@@ -17,4 +28,129 @@ void write_mesh_error(const char* outdir, const char* message) {
     if (ok) write_mesh_error_json(path.c_str(), message);
 }
 
-int run_sequence(Model&, const RunOptions&, long long) { return 0; }
+namespace {
+
+// Frequencies of the sweep: nfreq evenly spaced points when there are at least 2, else f0.
+std::vector<double> sweep_points(const Model& m) {
+    std::vector<double> f;
+    if (m.nfreq >= 2) {
+        for (int i = 0; i < m.nfreq; ++i) f.push_back(m.fstart + i * (m.fstop - m.fstart) / (m.nfreq - 1));
+    } else {
+        f.push_back(m.f0);
+    }
+    return f;
+}
+
+int preview(Model& model, Mesh& mesh, const RunOptions& opt) {
+    int ok = 0;
+    const std::string path = out_path(opt.outdir, "mesh.json", ok);
+    if (!ok || write_mesh_json(path.c_str(), model, mesh) != 0) {
+        printf("ERROR: cannot write %s\n", path.c_str());
+        mesh_free(mesh);
+        return 5;
+    }
+    if (!opt.quiet) printf("Mesh written to %s\n", path.c_str());
+    mesh_free(mesh);
+    return 0;
+}
+
+}  // namespace
+
+int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
+    Mesh mesh;
+    char msg[512] = {0};
+    if (mesh_build(model, mesh, model.f0, msg, (int)sizeof msg) != 0) {
+        printf("ERROR: %s\n", msg);
+        fflush(stdout);
+        if (opt.preview) write_mesh_error(opt.outdir, msg);
+        mesh_free(mesh);
+        return 3;
+    }
+    make_out_dir(opt.outdir);
+    if (opt.preview) return preview(model, mesh, opt);
+
+    if (!opt.quiet) report_header(stdout, model, mesh);
+
+    RunResult res;
+    res.cur.assign((size_t)mesh.nunk, 0.0);
+    const std::vector<double> freqs = sweep_points(model);
+    for (size_t i = 0; i < freqs.size(); ++i) {
+        FreqSolution sol;
+        if (solve_freq(model, mesh, freqs[i], res.cur.data(), sol, 0, nullptr) != 0) {
+            printf("ERROR: singular matrix at %.6g MHz\n", freqs[i] / 1e6);
+            mesh_free(mesh);
+            return 4;
+        }
+        pattern_summary(model, mesh, freqs[i], res.cur.data(), sol.pin, sol, nullptr, nullptr);
+        if (!opt.quiet) {
+            if (i == 0) report_sweep_heading(stdout);
+            report_sweep_row(stdout, sol);
+            fflush(stdout);  // a long sweep shows its progress row by row
+        }
+        res.sweep.push_back(sol);
+    }
+
+    res.src_cur.assign((size_t)model.nsrc(), 0.0);
+    if (solve_freq(model, mesh, model.f0, res.cur.data(), res.design, 1, res.src_cur.data()) != 0) {
+        printf("ERROR: singular matrix\n");
+        mesh_free(mesh);
+        return 4;
+    }
+    pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
+
+    // Upper half space only when a ground plane (or the board's ground) closes it off.
+    const bool full_sphere = model.ground == GND_FREE || (model.ground == GND_PCB && !model.pcb_gnd);
+    const double range = full_sphere ? 180.0 : 90.0;
+    // A step of 0 or less would give an endless grid; such a model gets the default steps.
+    res.dth = model.dth > 0 ? model.dth : 2.0;
+    res.dph = model.dph > 0 ? model.dph : 5.0;
+    res.nth = (int)(range / res.dth + 1e-9) + 1;
+    res.nph = (int)(360.0 / res.dph + 1e-9) + 1;
+    const size_t npat = (size_t)res.nth * (size_t)res.nph;
+    res.gt.assign(npat, 0.f);
+    res.gv.assign(npat, 0.f);
+    res.gh.assign(npat, 0.f);
+    res.gr.assign(npat, 0.f);
+    res.gl.assign(npat, 0.f);
+    pattern_grid(model, mesh, model.f0, res.cur.data(), res.design.pin, res.nth, res.nph, res.dth, res.dph,
+                 res.gt.data(), res.gv.data(), res.gh.data(), res.gr.data(), res.gl.data());
+
+    // Decks fix their segment counts on the cards, so a denser mesh cannot be made for them.
+    if (opt.conv && !model.is_nec) {
+        if (conv_check(model, model.f0, res.design.zin, res.convz, res.convdz) == 0) res.conv_done = 1;
+    }
+
+    res.runtime = (double)(run_clock_ms() - t0_ms) / 1000.0;
+
+    std::vector<double> fs, rs, xs;
+    for (const FreqSolution& s : res.sweep) {
+        fs.push_back(s.f);
+        rs.push_back(s.zin.real());
+        xs.push_back(s.zin.imag());
+    }
+    res.fres = sweep_fres(fs.data(), xs.data(), (int)fs.size());
+    res.fpeak = sweep_fpeak(fs.data(), rs.data(), (int)fs.size());
+    res.nmatch = lmatch(res.design.zin.real(), res.design.zin.imag(), model.z0ref, model.f0, res.match[0],
+                        res.match[1]);
+
+    if (!opt.quiet) report_design(stdout, model, res);
+
+    int ok = 0;
+    const std::string path = out_path(opt.outdir, "results.json", ok);
+    if (!ok || write_results_json(path.c_str(), opt.model_path, model, mesh, res) != 0) {
+        printf("ERROR: cannot write %s\n", path.c_str());
+        mesh_free(mesh);
+        return 5;
+    }
+    if (model.nfreq >= 2) {
+        const std::string s1p = out_path(opt.outdir, "results.s1p", ok);
+        if (!ok || write_s1p(s1p.c_str(), model, res) != 0) {
+            printf("ERROR: cannot write %s\n", s1p.c_str());
+            mesh_free(mesh);
+            return 5;
+        }
+    }
+    if (!opt.quiet) printf("\nResults written to %s\n", path.c_str());
+    mesh_free(mesh);
+    return 0;
+}
