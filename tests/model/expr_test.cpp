@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -82,7 +83,11 @@ TEST(Expr, VariableTable) {
     expr_clearvars();
     double v = 0;
     EXPECT_EQ(expr_getvar("x", &v), 0);
-    for (int i = 0; i < 64; i++) ASSERT_EQ(expr_setvar(("v" + std::to_string(i)).c_str(), i), 0) << i;
+    char name[16];
+    for (int i = 0; i < 64; i++) {
+        std::snprintf(name, sizeof name, "v%d", i);
+        ASSERT_EQ(expr_setvar(name, i), 0) << i;
+    }
     EXPECT_EQ(expr_setvar("v64", 1), -1) << "the 65th distinct name is refused";
     EXPECT_EQ(expr_getvar("v64", &v), 0);
     EXPECT_EQ(expr_setvar("V10", -7), 0) << "redefining an existing name still works when full";
