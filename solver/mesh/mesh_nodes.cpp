@@ -4,19 +4,21 @@
 // 0.001 * max(len of this segment, len of the node's first segment). The
 // tolerance depends on the candidate node, so nodes are filed by the size of
 // their own tolerance: level k holds nodes whose tolerance is at most 2^k, in
-// cubic cells of side 2^(k+1). A query searches, in every level, the cells
+// cubic cells of side 2^(k+4). A query searches, in every level, the cells
 // within max(own tolerance, 2^k) of the end, which contains every node that
 // could match; the exact test then picks the lowest node index, so the result
 // equals a scan over all nodes in order.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <unordered_map>
 
 #include "mesh/mesh_internal.h"
 
 namespace {
 
+// Cells are 16 times a level's largest tolerance, so a query usually falls in
+// one cell per axis and the lookups stay few.
+constexpr int CELL_SHIFT = 4;
 // Coarser views of one level are made on demand, 16 times coarser per step,
 // for queries far larger than the level's nodes.
 constexpr int COARSE_STEP = 4;
@@ -45,6 +47,46 @@ uint64_t cell_key(int k, int j, int64_t x, int64_t y, int64_t z) {
     return mix(h ^ (uint64_t)z);
 }
 
+// Open-addressing multimap from cell key to node; most cells hold one node,
+// so a flat table beats a map of lists.
+class CellTable {
+public:
+    CellTable() { slots.assign(1024, Slot{0, -1}); }
+    void insert(uint64_t key, int node) {
+        if (2 * (used + 1) > slots.size()) grow();
+        put(key, node);
+    }
+    template <class F>
+    void for_each(uint64_t key, F&& f) const {
+        size_t mask = slots.size() - 1;
+        for (size_t i = key & mask; slots[i].node >= 0; i = (i + 1) & mask)
+            if (slots[i].key == key) f(slots[i].node);
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        int node;
+    };
+    std::vector<Slot> slots;
+    size_t used = 0;
+    void put(uint64_t key, int node) {
+        size_t mask = slots.size() - 1;
+        size_t i = key & mask;
+        while (slots[i].node >= 0) i = (i + 1) & mask;
+        slots[i] = Slot{key, node};
+        used++;
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots);
+        slots.assign(old.size() * 2, Slot{0, -1});
+        used = 0;
+        for (const Slot& s : old)
+            if (s.node >= 0) put(s.key, s.node);
+    }
+};
+
 struct Level {
     int k;
     std::vector<int> members;
@@ -55,14 +97,14 @@ struct NodeIndex {
     const Mesh& mesh;
     std::vector<double> ntol;  // 0.001 * len of each node's first segment
     std::vector<Level> levels;
-    std::unordered_map<uint64_t, std::vector<int>> cells;
+    CellTable cells;
 
     explicit NodeIndex(const Mesh& m) : mesh(m) {}
 
     void file(int node, const Level& lv, int j) {
         const double* p = mesh.nodes[node].pos;
-        double c = std::ldexp(1.0, lv.k + 1 + j);
-        cells[cell_key(lv.k, j, cell_of(p[0], c), cell_of(p[1], c), cell_of(p[2], c))].push_back(node);
+        double c = std::ldexp(1.0, lv.k + CELL_SHIFT + j);
+        cells.insert(cell_key(lv.k, j, cell_of(p[0], c), cell_of(p[1], c), cell_of(p[2], c)), node);
     }
 
     void add(int node, double tol) {
@@ -95,7 +137,7 @@ struct NodeIndex {
             long count = 0;
             for (;; j += COARSE_STEP) {
                 if (j > COARSE_MAX) break;
-                double c = std::ldexp(1.0, lv.k + 1 + j);
+                double c = std::ldexp(1.0, lv.k + CELL_SHIFT + j);
                 count = 1;
                 for (int a = 0; a < 3; a++) {
                     lo[a] = cell_of(p[a] - rho, c);
@@ -116,9 +158,7 @@ struct NodeIndex {
             for (int64_t x = lo[0]; x <= hi[0]; x++)
                 for (int64_t y = lo[1]; y <= hi[1]; y++)
                     for (int64_t z = lo[2]; z <= hi[2]; z++) {
-                        auto it = cells.find(cell_key(lv.k, j, x, y, z));
-                        if (it == cells.end()) continue;
-                        for (int n : it->second) test(n);
+                        cells.for_each(cell_key(lv.k, j, x, y, z), test);
                     }
         }
         return best == INT_MAX ? -1 : best;
@@ -129,7 +169,6 @@ struct NodeIndex {
 
 void mesh_join_nodes(Mesh& mesh) {
     NodeIndex index(mesh);
-    index.cells.reserve((size_t)mesh.nseg + 16);
     mesh.nodes.reserve(256);
     for (int s = 0; s < mesh.nseg; s++) {
         for (int e = 0; e < 2; e++) {
