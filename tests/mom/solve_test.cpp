@@ -347,3 +347,45 @@ TEST(Power, EnergyBalance) {
     EXPECT_NEAR(ld.sol.eff / expect, 1.0, 0.01);
     EXPECT_NEAR(ld.sol.zin.real() - ra, 50.0, 1e-6);
 }
+
+TEST(Ground, LimitsOfTheImageCoupling) {
+    // A very good conductor reflects like a perfect ground (the quasi-static image only
+    // through its vertical factor, so a vertical dipole there); a board of permittivity
+    // 1 is air and leaves free space unchanged.
+    const WireSpec horiz{{-0.24, 0, 0.2}, {0.24, 0, 0.2}, 24, 1e-3};
+    const WireSpec vert = dipole(0.24, 1e-3, 24, 0, 0, 0.4);
+    const struct {
+        const char* name;
+        WireSpec w;
+        int ground, somm;
+        double eps, sigma;
+        int ref_ground;
+        double tol;
+    } cases[] = {
+        {"reflection coefficients, sigma 1e8, horizontal", horiz, GND_REAL, 0, 10, 1e8, GND_PERFECT, 1e-4},
+        {"reflection coefficients, sigma 1e8, vertical", vert, GND_REAL, 0, 10, 1e8, GND_PERFECT, 1e-4},
+        {"quasi-static image, sigma 1e8, vertical", vert, GND_REAL, 1, 10, 1e8, GND_PERFECT, 1e-4},
+        {"board of permittivity 1", horiz, GND_PCB, 0, 1, 0, GND_FREE, 1e-12},
+    };
+    for (const auto& tc : cases) {
+        Mesh mesh = build_mesh({tc.w});
+        const double* c = mesh.segs[12].a;
+        const int u = unk_at(mesh, c[0], c[1], c[2]);
+        Model model;
+        model.sources = {source_at(u)};
+        model.ground = tc.ref_ground;
+        Solved ref = run(model, mesh);
+        model.ground = tc.ground;
+        model.somm = tc.somm;
+        model.gnd_eps = tc.eps;
+        model.gnd_sigma = tc.sigma;
+        model.pcb_eps = tc.eps;
+        Solved s = run(model, mesh);
+        ASSERT_EQ(ref.rc, 0);
+        ASSERT_EQ(s.rc, 0);
+        const double err = std::abs(s.sol.zin - ref.sol.zin) / std::abs(ref.sol.zin);
+        std::printf("%s: zin %.3f %+.3fj, limit %.3f %+.3fj, rel diff %.1e\n", tc.name, s.sol.zin.real(),
+                    s.sol.zin.imag(), ref.sol.zin.real(), ref.sol.zin.imag(), err);
+        EXPECT_LT(err, tc.tol) << tc.name;
+    }
+}
