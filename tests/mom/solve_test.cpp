@@ -389,3 +389,23 @@ TEST(Ground, LimitsOfTheImageCoupling) {
         EXPECT_LT(err, tc.tol) << tc.name;
     }
 }
+
+TEST(Dipole, ResonanceLiesAFewPercentBelowHalfWave) {
+    // End effect: a half-wave dipole is electrically a little long, so X crosses zero
+    // a few percent below the frequency at which it is exactly half a wavelength.
+    const double h = 0.25, a = 2 * h * std::exp(-10.0);  // Omega = 20
+    Mesh mesh = build_mesh({dipole(h, a, 40)});
+    Model model;
+    model.sources = {source_at(unk_at(mesh, 0, 0, 0))};
+    double lo = 0.85 * kF, hi = kF;
+    ASSERT_LT(run(model, mesh, lo).sol.zin.imag(), 0);
+    ASSERT_GT(run(model, mesh, hi).sol.zin.imag(), 0);
+    for (int it = 0; it < 30; it++) {
+        const double mid = (lo + hi) / 2;
+        (run(model, mesh, mid).sol.zin.imag() < 0 ? lo : hi) = mid;
+    }
+    const double ratio = lo / kF;
+    std::printf("resonance at %.4f of the half-wave frequency\n", ratio);
+    EXPECT_GT(ratio, 0.93);
+    EXPECT_LT(ratio, 0.99);
+}
