@@ -125,4 +125,8 @@ TEST(BadInput, WarningsStopAtSixtyFour) {
     ASSERT_EQ(build(m, mesh, err), 0) << err;
     EXPECT_EQ(mesh.nwarn, MESH_MAXWARN);
     for (int i = 0; i < mesh.nwarn; i++) EXPECT_LT(std::strlen(mesh.warnings[i]), 200u);
+    // Dropped warnings must not drop junctions: all 80 ends are joined.
+    int joined = 0;
+    for (const MeshNode& n : mesh.nodes) joined += n.nseg == 3 && std::fabs(n.pos[1]) < 1e-9;
+    EXPECT_EQ(joined, 80);
 }

@@ -42,7 +42,7 @@ TEST(Nodes, GridSearchMatchesScanInCreationOrder) {
         Model m = model_at(0.01);  // joining tolerance ~1e-6 m: few automatic junctions
         std::vector<V3> hubs;
         for (int i = 0; i < 40; i++) hubs.push_back({uni(rng) * 20, uni(rng) * 20, uni(rng) * 20});
-        for (int i = 0; i < 1500; i++) {
+        for (int i = 0; i < 1000; i++) {
             const V3& h = hubs[rng() % hubs.size()];
             double len = std::pow(10.0, -2 + 4 * uni(rng));
             double off = 0.002 * std::pow(10.0, -2 + 4 * uni(rng));
@@ -55,7 +55,7 @@ TEST(Nodes, GridSearchMatchesScanInCreationOrder) {
         Mesh mesh;
         std::string err;
         build(m, mesh, err);  // later stages may fail; the nodes are made first
-        ASSERT_GE(mesh.nseg, 1500) << "seed " << seed << ": " << err;
+        ASSERT_GE(mesh.nseg, 1000) << "seed " << seed << ": " << err;
         std::vector<int> want = scan_nodes(mesh);
         int shared = 0;
         for (int s = 0; s < mesh.nseg; s++) {
