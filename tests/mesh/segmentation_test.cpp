@@ -244,17 +244,18 @@ TEST(Segmentation, GroundSurfaceChecks) {
 }
 
 TEST(Segmentation, LongIntervalsAreCoveredExactlyInOrder) {
-    // 3000 automatic pieces in one interval, and 5000 requested ones.
+    // 3000 automatic pieces in one interval, and 2 x 2500 requested ones.
     struct Case {
         double len;
         int nseg;
+        double feed;  // < 0: none
         size_t min_segs;
     };
-    const Case cases[] = {{100, 0, 2900}, {1, 5000, 5000}};
+    const Case cases[] = {{100, 0, -1, 2900}, {1, 5000, 0.5, 5000}};
     for (const Case& c : cases) {
         Model m = model_at(1);
         int w = add_wire(m, {0, 0, 0}, {c.len, 0, 0}, 1e-5, c.nseg);
-        add_source(m, w, 0.5);
+        if (c.feed >= 0) add_source(m, w, c.feed);
         Mesh mesh;
         std::string err;
         ASSERT_EQ(build(m, mesh, err), 0) << err;
