@@ -256,7 +256,7 @@ struct NecReader {
         return 0;
     }
 
-    void card_fr(const NecCard& c) {
+    int card_fr(const NecCard& c) {
         m.f0 = c.fv[4] * 1e6;
         int n = c.iv[1];
         if (n > 1) {
@@ -266,6 +266,9 @@ struct NecReader {
             else m.fstop = m.fstart + c.fv[5] * (n - 1) * 1e6;
             m.f0 = (m.fstart + m.fstop) / 2;
         }
+        if (!std::isfinite(m.f0) || !std::isfinite(m.fstop))
+            return fail("frequency is not a finite number");
+        return 0;
     }
 
     static char* cut_comment(char* text) {
@@ -381,7 +384,7 @@ struct NecReader {
                 }
                 m.tlines.push_back(t);
             } else if (!std::strcmp(name, "FR")) {
-                card_fr(c);
+                rc = card_fr(c);
                 have_fr = true;
             }
             if (rc) return -1;

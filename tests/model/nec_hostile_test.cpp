@@ -33,6 +33,8 @@ TEST(NecHostile, RefusedWithTheirLine) {
          "line 4: wire coordinates are not finite numbers"},
         {"CM\n" + WIRE + "GS 0 0 0\n" + TAIL, "line 3: scale factor 0 is not positive"},
         {"CM\nGH 1 8 0 1 0.1 0.1 0.1 0.1 0.001\n" + TAIL, "line 2: helix turn spacing is 0"},
+        {"CM\n" + WIRE + "EX 0 1 1 0 1 0\nFR 1 2000000000 0 0 10 2\n",
+         "line 4: frequency is not a finite number"},
     };
     for (const Case& c : cases) {
         Model m;
