@@ -4,7 +4,8 @@
 #include <system_error>
 
 std::string out_path(const char* outdir, const char* name, int& ok) {
-    std::string p = outdir ? outdir : ".";
+    // An empty folder name means the current folder, never the root of the file system.
+    std::string p = (outdir && *outdir) ? outdir : ".";
     p += '/';
     p += name;
     ok = p.size() <= (size_t)OUT_PATH_MAX;

@@ -197,6 +197,7 @@ TEST(ResultFiles, OverlongPathIsRefusedAndUnwritableFileFails) {
     const std::string fits(OUT_PATH_MAX - 13, 'd');
     EXPECT_EQ(out_path(fits.c_str(), "results.json", ok).size(), (size_t)OUT_PATH_MAX);
     EXPECT_EQ(ok, 1);
+    EXPECT_EQ(out_path("", "results.json", ok), "./results.json");
 
     Fixture fx;
     make_fixture(fx);
