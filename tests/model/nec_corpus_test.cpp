@@ -95,4 +95,88 @@ TEST(NecCorpus, SegmentCountsAgreeWithNec2c) {
     EXPECT_GE(agree, 0.98 * considered) << misses.str();
 }
 
+bool has_sy_card(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() >= 3 && (line[0] == 'S' || line[0] == 's') && (line[1] == 'Y' || line[1] == 'y') &&
+            (line[2] == ' ' || line[2] == '\t'))
+            return true;
+    return false;
+}
+
+// Decks of the symbol dialect read to complete geometry: every wire has a length and a
+// segment count; reading stops at most at the model's final checks or the EX rule.
+TEST(NecCorpus, SymbolDecksReadToTheirGeometry) {
+    auto decks = corpus_decks();
+    if (decks.empty()) GTEST_SKIP() << "no deck corpus at " << KELMO_NECDECKS;
+    int nsy = 0, good = 0;
+    std::ostringstream bad;
+    for (const fs::path& p : decks) {
+        if (!has_sy_card(p)) continue;
+        nsy++;
+        Model m;
+        std::string msg;
+        int r = read_path(p, m, msg);
+        bool ok = r == 0 || msg == "no wires defined" || msg == "no source defined" ||
+                  msg.find(EX_MSG) != std::string::npos;
+        for (const Wire& w : m.wires) {
+            double len = std::sqrt((w.a[0] - w.b[0]) * (w.a[0] - w.b[0]) + (w.a[1] - w.b[1]) * (w.a[1] - w.b[1]) +
+                                   (w.a[2] - w.b[2]) * (w.a[2] - w.b[2]));
+            ok = ok && len > 0 && w.nseg >= 1;
+        }
+        if (ok) good++;
+        else bad << "  " << p.lexically_relative(KELMO_NECDECKS).string() << ": " << msg << "\n";
+    }
+    std::printf("symbol decks: %d of %d read to complete geometry\n%s", good, nsy, bad.str().c_str());
+    ASSERT_GT(nsy, 0);
+    EXPECT_GE(good, 0.9 * nsy) << bad.str();
+}
+
+// Wires of symbol decks checked against what their comments say they are.
+TEST(NecCorpus, SymbolDecksMatchTheirComments) {
+    if (corpus_decks().empty()) GTEST_SKIP() << "no deck corpus at " << KELMO_NECDECKS;
+    const double PI = 3.141592653589793, FT = 0.3048;
+    struct Case {
+        const char* deck;
+        int wire;
+        bool second_end;
+        double x, y, z;
+        const char* what;
+    } cases[] = {
+        // Inverted V, apex 20 m high, 110 degrees between 20 m legs.
+        {"stevenmburns__antennaknobs/2segCtrExample3.nec", 0, false, -20 * std::sin(55 * PI / 180), 0,
+         20 - 20 * std::cos(55 * PI / 180), "left leg end"},
+        {"stevenmburns__antennaknobs/2segCtrExample3.nec", 2, true, 20 * std::sin(55 * PI / 180), 0,
+         20 - 20 * std::cos(55 * PI / 180), "right leg end"},
+        // Diamond quad: apex 100 ft, 30.5 ft top legs at 45 degrees, 8.75 ft boom half-spacing.
+        {"AndreiVincene__nec2_python/40quad.nec", 0, true, 8.75 * FT, 30.5 * FT * std::sin(PI / 4),
+         (100 - 30.5 * std::cos(PI / 4)) * FT, "loop corner"},
+        // Clover leaf at 5.58 GHz: quarter-wave bars at 0 and 90 degrees, the elevated bar
+        // rising 40 degrees above a 1 mm mast.
+        {"DavidCosialls__4nec2_Log_Antenna/EJEMPLO.NEC", 0, true, 3e8 / 5.58e9 / 4, 0, 0, "bar at 0"},
+        {"DavidCosialls__4nec2_Log_Antenna/EJEMPLO.NEC", 1, true, 0, 3e8 / 5.58e9 / 4, 0, "bar at 90"},
+        {"DavidCosialls__4nec2_Log_Antenna/EJEMPLO.NEC", 4, true, 3e8 / 5.58e9 / 4 * std::cos(40 * PI / 180), 0,
+         0.001 + 3e8 / 5.58e9 / 4 * std::sin(40 * PI / 180), "elevated bar"},
+        // Loaded dipole of 281.214 ft in 26 sections at 20 m: the outer end of wire 1.
+        {"AndreiVincene__nec2_python/36ccd.nec", 0, false, -281.214 * FT / 2, 0, 20, "left end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.deck) + ", " + c.what);
+        Model m;
+        std::string msg;
+        ASSERT_EQ(read_path(fs::path(KELMO_NECDECKS) / c.deck, m, msg), 0) << msg;
+        ASSERT_LT(c.wire, m.nwire());
+        const double* p = c.second_end ? m.wires[c.wire].b : m.wires[c.wire].a;
+        const double want[3] = {c.x, c.y, c.z};
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(p[j], want[j], 1e-6 * (1 + std::fabs(want[j]))) << "axis " << j;
+    }
+    // The loading coils of the loaded dipole: 377.82 pF.
+    Model m;
+    std::string msg;
+    ASSERT_EQ(read_path(fs::path(KELMO_NECDECKS) / "AndreiVincene__nec2_python/36ccd.nec", m, msg), 0) << msg;
+    ASSERT_EQ(m.nload(), 2);
+    EXPECT_NEAR(m.loads[0].c, 377.82e-12, 1e-18);
+}
+
 }  // namespace
