@@ -34,7 +34,8 @@ void nec_helix(std::vector<Wire>& w, int tag, int n, double s, double hl, double
                double rad) {
     if (n <= 0) n = 16;
     double len = std::fabs(hl);
-    double phi = 2 * 3.141592653589793 * (len / s);
+    // A helix of no length is flat: no turns whatever the spacing.
+    double phi = len > 0 ? 2 * 3.141592653589793 * (len / s) : 0;
     if (hl < 0) phi = -phi;
     auto at = [&](double u, double p[3]) {
         double r = a1 + (a2 - a1) * u;
