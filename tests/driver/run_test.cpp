@@ -104,6 +104,9 @@ using ojson = nlohmann::ordered_json;
 // A free-space half-wave dipole with a reflector (a unique beam direction, so the stored
 // direction and beam widths are not ties): console report and results.json against the
 // stored run, and the physics that run must show whatever the stored numbers.
+// After a deliberate change of the solver's numbers, store a new run (from tests/driver/fixtures):
+//   kelmo golden.ant -o DIR -conv -dth 10 -dph 15 | grep -v -E '^  Run time|^Results written to' > golden_report.txt
+//   cp DIR/results.json golden_results.json
 TEST(Run, GoldenDipoleWithReflector) {
     const std::string dir = fixture_tmpdir("golden");
     const RunOut r = kelmo({fixture("golden.ant"), "-o", dir, "-conv", "-dth", "10", "-dph", "15"});
