@@ -14,6 +14,7 @@ struct NatCtx {
     double lf = 1;    // metres per file unit (UNITS)
     double ff = 1e6;  // hertz per frequency unit (FREQ)
     int line = 0;
+    double curve_pts = 0;  // points of all curves read so far
     char* tok[NAT_MAXTOK] = {};
     int ntok = 0;
     char* msg = nullptr;

@@ -63,11 +63,12 @@ int too_many_wires(NatCtx& c, double more) {
     return nat_fail(c, "too many wires (at most %d)", NAT_MAX_WIRES);
 }
 
+// Reserves room for more curve points; the caller then adds exactly that many.
 int too_many_points(NatCtx& c, double more) {
-    double have = 0;
-    for (const Curve& cv : c.m->curves) have += cv.npt();
-    if (have + more <= NAT_MAX_CURVE_PTS) return 0;
-    return nat_fail(c, "too many curve points (at most %d)", NAT_MAX_CURVE_PTS);
+    if (c.curve_pts + more > NAT_MAX_CURVE_PTS)
+        return nat_fail(c, "too many curve points (at most %d)", NAT_MAX_CURVE_PTS);
+    c.curve_pts += more;
+    return 0;
 }
 
 }  // namespace

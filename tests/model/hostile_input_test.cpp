@@ -58,6 +58,8 @@ TEST(HostileInput, ClearErrorsOnly) {
         {"NaN helix turns", "HELIX 0 0 0 1 1 nan\n", -1, "line 1: HELIX needs turns > 0"},
         {"huge helix", "HELIX 0 0 0 1 1 1e300\n", -1, "line 1: too many curve points (at most 1000000)"},
         {"huge curve", "CURVE t 0 0 pieces=2147483647\n", -1, "line 1: too many curve points (at most 1000000)"},
+        {"curve points add up over lines", repeat("HELIX 0 0 0 1 1 5000\n", 3), -1,
+         "line 3: too many curve points (at most 1000000)"},
         {"huge loop", "LOOP 0 0 0 1 99999999999\n", -1, "line 1: too many wires (at most 1000000)"},
         {"huge polyline", "POLYLINE 0 0 0 1 1 1 pieces=2000000000\n", -1, "line 1: too many wires (at most 1000000)"},
         {"NaN curve point", "CURVE \"sqrt(t-2)\" 0 0\n", -1, "line 1: value is infinite or not a number"},
