@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "mom/parallel.h"
+
 void seg_currents(const Mesh& mesh, const std::complex<double>* cur,
                   std::vector<std::complex<double>>& i0, std::vector<std::complex<double>>& i1) {
     i0.assign(mesh.nseg, 0.0);
@@ -38,6 +40,48 @@ bool has_ground_plane(const Model& m) {
            (m.ground == GND_PCB && m.pcb_gnd);
 }
 
+
+struct PotentialJob {
+    const Mesh* mesh;
+    const std::complex<double>* q;
+    const double *px, *py, *pz, *pw;
+    std::complex<double>* phi;
+    double k;
+    bool image;
+};
+
+// Potential at the midpoint of segment m from the charges of all segments (and their images).
+void potential_row(int m, void* user) {
+    const PotentialJob& j = *(const PotentialJob*)user;
+    const Mesh& mesh = *j.mesh;
+    const double* c = mesh.segs[m].mid;
+    std::complex<double> sum = 0;
+    for (int s = 0; s < mesh.nseg; ++s) {
+        const double a2 = mesh.segs[s].radius * mesh.segs[s].radius;
+        double re = 0, im = 0;
+        for (int g = 0; g < 8; ++g) {
+            const size_t id = (size_t)s * 8 + g;
+            const double dx = c[0] - j.px[id], dy = c[1] - j.py[id];
+            const double rh2 = dx * dx + dy * dy + a2;
+            const double dz = c[2] - j.pz[id];
+            const double r = std::sqrt(rh2 + dz * dz);
+            // e^(-jkr) / r, minus the same from the image point below the ground plane
+            const double w = j.pw[id] / r;
+            re += w * std::cos(j.k * r);
+            im -= w * std::sin(j.k * r);
+            if (j.image) {
+                const double dzi = c[2] + j.pz[id];
+                const double ri = std::sqrt(rh2 + dzi * dzi);
+                const double wi = j.pw[id] / ri;
+                re -= wi * std::cos(j.k * ri);
+                im += wi * std::sin(j.k * ri);
+            }
+        }
+        sum += j.q[s] * std::complex<double>(re, im);
+    }
+    j.phi[m] = sum / FOUR_PI_EPS0;
+}
+
 }  // namespace
 
 void seg_potential(const Model& model, const Mesh& mesh, double f,
@@ -68,28 +112,7 @@ void seg_potential(const Model& model, const Mesh& mesh, double f,
         }
     }
 
-    for (int m = 0; m < n; ++m) {
-        const double* c = mesh.segs[m].mid;
-        std::complex<double> sum = 0;
-        for (int s = 0; s < n; ++s) {
-            const double a2 = mesh.segs[s].radius * mesh.segs[s].radius;
-            std::complex<double> integral = 0;
-            for (int g = 0; g < 8; ++g) {
-                const size_t id = (size_t)s * 8 + g;
-                const double dx = c[0] - px[id], dy = c[1] - py[id];
-                const double rh2 = dx * dx + dy * dy + a2;
-                const double dz = c[2] - pz[id];
-                const double r = std::sqrt(rh2 + dz * dz);
-                std::complex<double> kern = std::polar(1.0 / r, -k * r);
-                if (image) {
-                    const double dzi = c[2] + pz[id];
-                    const double ri = std::sqrt(rh2 + dzi * dzi);
-                    kern -= std::polar(1.0 / ri, -k * ri);
-                }
-                integral += pw[id] * kern;
-            }
-            sum += q[s] * integral;
-        }
-        phi[m] = sum / FOUR_PI_EPS0;
-    }
+    PotentialJob job{&mesh, q.data(), px.data(), py.data(), pz.data(), pw.data(), phi.data(), k, image};
+    // Rows are independent and each writes only its own entry, so they spread over the workers.
+    par_for(n, potential_row, &job);
 }
