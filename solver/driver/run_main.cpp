@@ -15,7 +15,8 @@ double step_arg(const char* text) {
     return std::isfinite(v) ? v : 0;
 }
 
-const char* const MAKER_NOTICE = "- thin-wire method-of-moments antenna simulator";
+// Same wording as the first line of the report banner.
+const char* const MAKER_NOTICE = "- wire and planar antennas (thin-wire moment method)";
 
 int usage() {
     std::fprintf(stderr, "usage: kelmo <input.ant|input.nec> [-o outdir] [-conv]\n");

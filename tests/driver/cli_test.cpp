@@ -112,4 +112,22 @@ TEST_F(Cli, PreviewWritesTheReadErrorToMeshJson) {
     EXPECT_NE(json.find("no frequency (FREQ) given"), std::string::npos) << json;
 }
 
+TEST_F(Cli, PatternStepOptionsOverrideOnlyWhenPositive) {
+    write("dipole.ant", "FREQ 14.2\nWIRE 0 -5 10 0 5 10\nSOURCE 1 50\nPATTERN dth=10 dph=30\n");
+    struct {
+        const char* args;
+        const char* pattern;
+    } cases[] = {
+        {"-q -dth 0 -dph nothing dipole.ant", "\"pattern\":{\"dth\":10,\"dph\":30,"},
+        {"-q -dth 5 -dph 45 dipole.ant", "\"pattern\":{\"dth\":5,\"dph\":45,"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = kelmo(c.args);
+        ASSERT_EQ(r.code, 0) << c.args << ": " << r.out;
+        EXPECT_EQ(r.out, "") << "quiet run";
+        std::string json = slurp(dir / "results.json");
+        EXPECT_NE(json.find(c.pattern), std::string::npos) << c.args << ": " << json.substr(0, 200);
+    }
+}
+
 }  // namespace
