@@ -23,9 +23,14 @@ int model_read(const char* path, Model& m, char* msg, int msglen) {
     m = Model{};
     if (msg && msglen > 0) msg[0] = 0;
     if (!path) return model_msg(msg, msglen, "cannot open %s", "(null)");
-    // A folder opens as a file on some systems and then reads as empty; refuse it plainly.
+    // A folder opens as a file on some systems and then reads as empty, and a device such
+    // as /dev/zero never ends: neither is a model, so both are refused plainly.
     std::error_code ec;
-    FILE* f = std::filesystem::is_directory(path, ec) ? nullptr : std::fopen(path, "rb");
+    auto st = std::filesystem::status(path, ec);
+    bool not_a_file = !ec && (std::filesystem::is_directory(st) ||
+                              std::filesystem::is_character_file(st) ||
+                              std::filesystem::is_block_file(st));
+    FILE* f = not_a_file ? nullptr : std::fopen(path, "rb");
     if (!f) return model_msg(msg, msglen, "cannot open %s", path);
 
     m.is_nec = model_is_nec(path, f) ? 1 : 0;

@@ -16,7 +16,7 @@ struct Hostile {
     const char* what;
     std::string text;
     int result;           // expected model_read result
-    std::string message;  // expected message; empty when any message will do
+    std::string message;  // expected message; ending in "..." a prefix; empty: any message
 };
 
 // A message about a 1023-byte token, cut to the 511 characters of a 512-byte buffer.
@@ -43,7 +43,8 @@ TEST(HostileInput, ClearErrorsOnly) {
         {"200 tokens", "WIRE 0 0 -5 0 0 5" + repeat(" s=1", 200) + "\n" + ok, 0, ""},
         {"unterminated quote", "VAR a \"1 + 2\nWIRE 0 0 0 0 0 a\n" + ok, 0, ""},
         {"unterminated quote keyword", "\"WIRE 0 0 0\n", -1, "line 1: unknown keyword 'WIRE 0 0 0'"},
-        {"100 000 nested parentheses in VAR", "VAR x=" + std::string(100000, '(') + "1\n" + ok, -1, ""},
+        {"100 000 nested parentheses in VAR", "VAR x=" + std::string(100000, '(') + "1\n" + ok, -1,
+         "line 1: cannot evaluate '(((..."},
         {"deepest parentheses a line can hold", "CURVE " + std::string(500, '(') + "t" + std::string(500, ')') +
          " 0 0\n" + ok, 0, ""},
         {"40-character names", "VAR abcdefghijklmnopqrstuvwxyz0123456789ABCD=2\n"
@@ -71,8 +72,11 @@ TEST(HostileInput, ClearErrorsOnly) {
         std::string msg;
         int r = read_ant_text(h.text, m, msg);
         EXPECT_EQ(r, h.result) << h.what << ": " << msg;
-        if (!h.message.empty()) {
-            EXPECT_EQ(msg, h.message) << h.what;
+        const std::string& want = h.message;
+        if (want.size() > 3 && want.compare(want.size() - 3, 3, "...") == 0) {
+            EXPECT_EQ(msg.rfind(want.substr(0, want.size() - 3), 0), 0u) << h.what << ": " << msg;
+        } else if (!want.empty()) {
+            EXPECT_EQ(msg, want) << h.what;
         }
         EXPECT_LT(msg.size(), 512u) << h.what;
         EXPECT_EQ(msg.find('\n'), std::string::npos) << h.what;

@@ -78,6 +78,10 @@ TEST(ModelRead, UnreadablePaths) {
     std::string dir = std::filesystem::temp_directory_path().string();
     EXPECT_EQ(model_read(dir.c_str(), m, msg, sizeof msg), -1);
     EXPECT_EQ(std::string(msg), "cannot open " + dir);
+    if (std::filesystem::exists("/dev/zero")) {  // endless bytes: refused, not read forever
+        EXPECT_EQ(model_read("/dev/zero", m, msg, sizeof msg), -1);
+        EXPECT_STREQ(msg, "cannot open /dev/zero");
+    }
     // A short buffer gets a cut message, never an overrun.
     char small[8];
     EXPECT_EQ(model_read("/nonexistent/x.ant", m, small, sizeof small), -1);
