@@ -104,6 +104,7 @@ struct NecReader {
     char pending[CARD_LINE] = {0};  // a line read ahead and not consumed
     bool has_pending = false;
     bool have_fr = false;        // an FR card has been read
+    double nsegs = 0;            // segments of all wires so far, kept as wires are added
 
     NecReader(FILE* file, Model& model, char* m_msg, int m_msglen)
         : f(file), m(model), msg(m_msg), msglen(m_msglen) {}
@@ -134,12 +135,14 @@ struct NecReader {
         return s;
     }
 
-    // Refuses growth by add_w wires carrying add_s segments beyond the limits.
+    // Refuses growth by add_w wires carrying add_s segments beyond the limits; otherwise
+    // counts the segments as added.
     int check_growth(double add_w, double add_s) {
         if ((double)m.wires.size() + add_w > NEC_MAX_WIRES)
             return fail("too many wires (more than %.0f)", NEC_MAX_WIRES);
-        if (total_segs(0) + add_s > NEC_MAX_SEGS)
+        if (nsegs + add_s > NEC_MAX_SEGS)
             return fail("too many segments (more than %.0f)", NEC_MAX_SEGS);
+        nsegs += add_s;
         return 0;
     }
 
@@ -239,7 +242,7 @@ struct NecReader {
     int card_gr(const NecCard& c) {
         int n = c.iv[1];
         if (n <= 1 || m.wires.empty()) return 0;
-        if (check_growth((double)m.wires.size() * (n - 1), total_segs(0) * (n - 1))) return -1;
+        if (check_growth((double)m.wires.size() * (n - 1), nsegs * (n - 1))) return -1;
         if (check_tags(0, n - 1, c.iv[0])) return -1;
         size_t from = m.wires.size();
         nec_rotate_copies(m.wires, n, c.iv[0]);
@@ -250,7 +253,7 @@ struct NecReader {
         int nr = nec_reflect_count(c.iv[1]);
         if (nr == 0 || m.wires.empty()) return 0;
         double grow = std::pow(2.0, nr) - 1;
-        if (check_growth((double)m.wires.size() * grow, total_segs(0) * grow)) return -1;
+        if (check_growth((double)m.wires.size() * grow, nsegs * grow)) return -1;
         if (check_tags(0, nr * (nr + 1) / 2, c.iv[0])) return -1;
         nec_reflect(m.wires, c.iv[1], c.iv[0]);
         return 0;
