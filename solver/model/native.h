@@ -1,5 +1,8 @@
 // Internals of the native (.ant) reader shared by its command files.
 #pragma once
+#include <string>
+#include <unordered_map>
+
 #include "model/model.h"
 
 constexpr int NAT_MAXTOK = 64;
@@ -7,6 +10,13 @@ constexpr int NAT_MAXTOK = 64;
 // only exhaust memory before the mesh could refuse it.
 constexpr int NAT_MAX_WIRES = 1000000;
 constexpr int NAT_MAX_CURVE_PTS = 1000000;
+
+// Lower-cased names of the curves and named wires read so far, each with the first index
+// that carries it, so that a reference costs the same in a model of a million wires.
+struct NameIndex {
+    std::unordered_map<std::string, int> curves, wires;
+    int ncurve = 0, nwire = 0;  // records indexed so far
+};
 
 // Reader state of one read_native call, with the tokens of the current line.
 struct NatCtx {
@@ -19,6 +29,7 @@ struct NatCtx {
     int ntok = 0;
     char* msg = nullptr;
     int msglen = 0;
+    NameIndex names;
 };
 
 // "line %d: " plus the formatted text into the context's buffer; returns -1.
@@ -36,8 +47,9 @@ double sigma_of(const char* word);
 void ins_opts(char* const* tok, int n, int first, double lf, double* t, double* eps);
 // Wire radius from the thickness options r=, d=, dmm= (when with_dmm), awg=, w=, in that order.
 double wire_radius(char* const* tok, int n, int first, double lf, bool with_dmm);
-// 0 with the wire or curve index (the other -1), or -1 when nothing matches.
-int wire_ref(const Model& m, const char* ref, int* wire, int* curve);
+// Curve names first, then wire names, then a 1-based wire number: 0 with the wire or curve
+// index (the other -1), or -1 when nothing matches.
+int wire_ref(NatCtx& c, const char* ref, int* wire, int* curve);
 // atoi that saturates instead of overflowing.
 int nat_int(const char* text);
 double nat_num(const char* text);

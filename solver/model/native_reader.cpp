@@ -269,7 +269,7 @@ int cmd_wire(NatCtx& c) {
 
 int cmd_source(NatCtx& c) {
     int wi, ci;
-    if (wire_ref(*c.m, c.tok[1], &wi, &ci) != 0) return nat_fail(c, "unknown wire '%s'", c.tok[1]);
+    if (wire_ref(c, c.tok[1], &wi, &ci) != 0) return nat_fail(c, "unknown wire '%s'", c.tok[1]);
     Source& s = add_src(*c.m);
     s.wire = wi;
     s.curve = ci;
@@ -284,7 +284,7 @@ int cmd_source(NatCtx& c) {
 
 int cmd_load(NatCtx& c) {
     int wi, ci;
-    if (wire_ref(*c.m, c.tok[1], &wi, &ci) != 0) return nat_fail(c, "unknown wire '%s'", c.tok[1]);
+    if (wire_ref(c, c.tok[1], &wi, &ci) != 0) return nat_fail(c, "unknown wire '%s'", c.tok[1]);
     Load& l = add_load(*c.m);
     l.wire = wi;
     l.curve = ci;
@@ -303,7 +303,7 @@ int cmd_load(NatCtx& c) {
 
 int cmd_tl(NatCtx& c) {
     int w1, c1, w2, c2;
-    if (wire_ref(*c.m, c.tok[1], &w1, &c1) != 0 || wire_ref(*c.m, c.tok[3], &w2, &c2) != 0)
+    if (wire_ref(c, c.tok[1], &w1, &c1) != 0 || wire_ref(c, c.tok[3], &w2, &c2) != 0)
         return nat_fail(c, "unknown wire in TL");
     TLine& t = add_tl(*c.m);
     t.wire1 = w1;
@@ -542,19 +542,31 @@ double wire_radius(char* const* tok, int n, int first, double lf, bool with_dmm)
     return r;
 }
 
-int wire_ref(const Model& m, const char* ref, int* wire, int* curve) {
+static std::string lower(const char* s) {
+    std::string r(s);
+    for (char& ch : r) ch = (char)std::tolower((unsigned char)ch);
+    return r;
+}
+
+int wire_ref(NatCtx& c, const char* ref, int* wire, int* curve) {
+    const Model& m = *c.m;
+    NameIndex& ix = c.names;
+    // Names never change after their line, so only records added since the last call are new;
+    // emplace keeps the first record of a name.
+    for (; ix.ncurve < m.ncurve(); ix.ncurve++) ix.curves.emplace(lower(m.curves[ix.ncurve].name), ix.ncurve);
+    for (; ix.nwire < m.nwire(); ix.nwire++)
+        if (m.wires[ix.nwire].name[0]) ix.wires.emplace(lower(m.wires[ix.nwire].name), ix.nwire);
     *wire = -1;
     *curve = -1;
-    for (int i = 0; i < m.ncurve(); i++)
-        if (nocase_eq(m.curves[i].name, ref)) {
-            *curve = i;
-            return 0;
-        }
-    for (int i = 0; i < m.nwire(); i++)
-        if (m.wires[i].name[0] && nocase_eq(m.wires[i].name, ref)) {
-            *wire = i;
-            return 0;
-        }
+    std::string key = lower(ref);
+    if (auto it = ix.curves.find(key); it != ix.curves.end()) {
+        *curve = it->second;
+        return 0;
+    }
+    if (auto it = ix.wires.find(key); it != ix.wires.end()) {
+        *wire = it->second;
+        return 0;
+    }
     int k = nat_int(ref);
     if (k >= 1 && k <= m.nwire()) {
         *wire = k - 1;

@@ -199,12 +199,14 @@ TEST(NativeReader, LineErrors) {
         {"POLYLINE 0 0 0 r=1 1 1 1\n", "line 1: POLYLINE needs at least two points"},
         {"Spline 0 0 0 name=s 1 1 1\n", "line 1: Spline needs at least two points"},
         {"CURVE t 0 foo\n", "line 1: cannot evaluate curve expression"},
+        {"CURVE pow(t,2) 0 0\n", "line 1: cannot evaluate curve expression"},
         {"CURVE t 0 t t1=2 pieces=10\nCURVE t t \"pow(t,2\"\n", "line 2: cannot evaluate curve expression"},
         {"WIRE 0 0 0 0 0 1\nSOURCE 2 50\n", "line 2: unknown wire '2'"},
         {"LOAD feed 50 R=5\n", "line 1: unknown wire 'feed'"},
         {"VAR L=5\nWIRE 0 0 0 0 0 1 name=L\nSOURCE L 50\n", "line 3: unknown wire '5'"},
         {"WIRE 0 0 0 0 0 1\nTL 1 50 3 50\n", "line 2: unknown wire in TL"},
         {"WIRE 0 0 0 0 0 1\nTL 0 50 1 50\n", "line 2: unknown wire in TL"},
+        {"CURVE t 0 0 name=c\nTL c 0 curve1 100\n", "line 2: unknown wire in TL"},
         {"GROUND pcb eps=0.5\n", "line 1: GROUND pcb needs eps >= 1 and h > 0"},
         {"GROUND board h=0\n", "line 1: GROUND pcb needs eps >= 1 and h > 0"},
         {"HELIX 0 0 0 1 1 0\n", "line 1: HELIX needs turns > 0"},
@@ -255,6 +257,26 @@ TEST(NativeReader, LineHandling) {
     std::string longtitle = "TITLE " + std::string(300, 'T') + "  \n";
     ASSERT_EQ(read_ant_text(longtitle + MINIMAL_TAIL, m, msg), 0) << msg;
     EXPECT_EQ(std::string(m.title), std::string(255, 'T'));
+}
+
+TEST(NativeReader, WireReferences) {
+    Model m;
+    std::string msg;
+    ASSERT_EQ(read_ant_text("FREQ 14\nWIRE 0 0 0 0 0 1 name=2\nWIRE 0 0 0 0 0 2\n"
+                            "WIRE 0 0 0 0 0 3 name=Twin\nWIRE 0 0 0 0 0 4 name=twin\n"
+                            "WIRE 0 0 0 0 0 5 name=dup\nCURVE t 0 0 name=DUP\n"
+                            "SOURCE 2 50\nSOURCE TWIN 10\nSOURCE dup 20\nLOAD 3 30\nTL twin 0 1 100\n",
+                            m, msg),
+              0)
+        << msg;
+    ASSERT_EQ(m.nsrc(), 3);
+    EXPECT_EQ(m.sources[0].wire, 0) << "a name wins over a wire number";
+    EXPECT_EQ(m.sources[1].wire, 2) << "the first wire of a name";
+    EXPECT_EQ(m.sources[2].curve, 0) << "curve names are looked up before wire names";
+    EXPECT_EQ(m.sources[2].wire, -1);
+    EXPECT_EQ(m.loads[0].wire, 2);
+    EXPECT_EQ(m.tlines[0].wire1, 2);
+    EXPECT_EQ(m.tlines[0].wire2, 0);
 }
 
 TEST(NativeReader, CrLfFileReadsLikeLf) {
