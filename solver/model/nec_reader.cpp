@@ -17,7 +17,6 @@
 static const double NEC_MAX_WIRES = 1000000;
 static const double NEC_MAX_SEGS = 1000000;
 
-static const double NEC_DEFAULT_FREQ = 299.8e6;
 
 static const int RECOG_LINE = 256;  // recognition looks at the first 255 characters
 static const int CARD_LINE = 1024;  // a card is read from the first 1023 characters
@@ -388,13 +387,9 @@ struct NecReader {
                 m.tlines.push_back(t);
             } else if (!std::strcmp(name, "FR")) {
                 rc = card_fr(c);
-                have_fr = true;
             }
             if (rc) return -1;
         }
-        // NEC-2 runs a deck without an FR card at its default frequency of 299.8 MHz (a
-        // wavelength of 1 m); many published decks rely on it.
-        if (!have_fr) m.f0 = NEC_DEFAULT_FREQ;
         return 0;
     }
 };

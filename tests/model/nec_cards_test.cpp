@@ -322,13 +322,11 @@ TEST(NecCards, MissingPartsReportedByTheModelChecks) {
     }
 }
 
-TEST(NecCards, DeckWithoutFrequencyRunsAtTheNecDefault) {
+TEST(NecCards, DeckWithoutFrequencyIsRefused) {
     Model m;
     std::string msg;
-    ASSERT_EQ(read_nec_text(std::string("CM\n") + DIPOLE + "EX 0 1 11 0 1 0\nXQ\nEN\n", m, msg), 0)
-        << msg;
-    EXPECT_DOUBLE_EQ(m.f0, 299.8e6);
-    EXPECT_EQ(m.nfreq, 0);
+    ASSERT_EQ(read_nec_text(std::string("CM\n") + DIPOLE + "EX 0 1 11 0 1 0\nXQ\nEN\n", m, msg), -1);
+    EXPECT_EQ(msg, "no frequency (FREQ) given");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(NecCorpus, SegmentCountsAgreeWithNec2c) {
     std::ifstream in(nec_fixture("corpus_segments.tsv"));
     ASSERT_TRUE(in) << "missing corpus_segments.tsv";
     std::string line;
-    int considered = 0, agree = 0, excluded = 0;
+    int considered = 0, agree = 0, excluded = 0, no_fr = 0;
     std::ostringstream misses;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -83,14 +83,25 @@ TEST(NecCorpus, SegmentCountsAgreeWithNec2c) {
             excluded++;
             continue;
         }
+        // A deck without an FR card is refused with the frequency message; its geometry was
+        // still read, so its segment count is compared all the same.
+        if (r != 0 && msg == "no frequency (FREQ) given") {
+            no_fr++;
+            excluded++;
+            if (nec_total_segments(m) != expect)
+                misses << "  " << line.substr(0, tab) << " (no FR): segments " << nec_total_segments(m)
+                       << " vs " << expect << "\n";
+            EXPECT_EQ(nec_total_segments(m), expect) << line;
+            continue;
+        }
         considered++;
         if (r == 0 && nec_total_segments(m) == expect) agree++;
         else
             misses << "  " << line.substr(0, tab) << ": " << (r == 0 ? "" : msg) << " segments "
                    << nec_total_segments(m) << " vs " << expect << "\n";
     }
-    std::printf("nec2c agreement: %d of %d (%d excluded for their EX type)\n%s", agree, considered,
-                excluded, misses.str().c_str());
+    std::printf("nec2c agreement: %d of %d (%d excluded: %d for their EX type, %d without FR)\n%s", agree,
+                considered, excluded, excluded - no_fr, no_fr, misses.str().c_str());
     ASSERT_GT(considered, 0);
     EXPECT_GE(agree, 0.98 * considered) << misses.str();
 }
