@@ -43,7 +43,9 @@ void shell_open(const wchar_t* path);
 // Editor.
 void create_editor(HWND parent);
 wchar_t* get_edit_text();  // malloc'd; the caller frees it
-void set_edit_text(const wchar_t* text);
+void set_edit_text(const wchar_t* text, int nec);
+std::wstring get_edit_text_cr();
+void replace_edit_text(const wchar_t* text);
 void recolor();
 void insert_template(int k);
 void show_help();

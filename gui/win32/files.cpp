@@ -47,7 +47,7 @@ void load_file(const wchar_t* path) {
   std::string text = lf_to_crlf(std::string_view(bytes, n));
   free(bytes);
   std::wstring wide = ansi_to_wide(text.c_str());
-  set_edit_text(wide.c_str());
+  set_edit_text(wide.c_str(), is_nec_text(wide));
   // The path may be the list's own entry or a dialog buffer; copy before anything else.
   wchar_t full[260];
   wcsncpy(full, path, 259);
@@ -63,7 +63,7 @@ void load_file(const wchar_t* path) {
 }
 
 void new_model() {
-  set_edit_text(NEW_MODEL_TEXT);
+  set_edit_text(NEW_MODEL_TEXT, is_nec_text(NEW_MODEL_TEXT));
   gFile[0] = 0;
   SetWindowTextW(hFile, L"New model (not saved)");
   text_to_form();

@@ -95,7 +95,7 @@ void form_to_text() {
   wchar_t* text = get_edit_text();
   std::wstring out = form_to_text(std::wstring(text), gForm);
   free(text);
-  set_edit_text(out.c_str());
+  replace_edit_text(out.c_str());
 }
 
 // A combo selection or a field edit: the managed lines follow the form at once.

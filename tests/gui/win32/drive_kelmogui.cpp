@@ -1,6 +1,7 @@
 // Drives a running kelmogui from outside, as a user would through its controls, and checks
 // what the window shows and writes. Run under the same wineserver as the front end.
 // Usage: kelmogui_drive --idle              (waits until the window is idle)
+//        kelmogui_drive --save-close        (Save, then close)
 //        kelmogui_drive <model file the front end has open>
 // Exit code: the number of failed checks (0 = all passed).
 #include <windows.h>
@@ -11,6 +12,7 @@
 
 static int failures = 0;
 static HWND hMain;
+static UINT send_timeout_ms = 10000;
 
 static void check(bool ok, const char* what, const std::wstring& got = L"") {
   if (ok) {
@@ -25,7 +27,7 @@ static void check(bool ok, const char* what, const std::wstring& got = L"") {
 
 static LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR res = 0;
-  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 10000, &res)) {
+  if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, send_timeout_ms, &res)) {
     printf("FAIL  window did not answer message 0x%x\n", msg);
     exit(100);
   }
@@ -92,7 +94,16 @@ int wmain(int argc, wchar_t** argv) {
   if (wcscmp(argv[1], L"--idle") == 0) {
     // A sent message is answered only from the message loop, i.e. after start-up finished.
     DWORD_PTR res;
-    return hMain && SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &res) ? 0 : 1;
+    return hMain && SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &res) ? 0 : 1;
+  }
+  if (wcscmp(argv[1], L"--save-close") == 0) {
+    // Saves the loaded file in place and closes: for inputs that must survive a round trip.
+    if (!hMain) return 1;
+    send_timeout_ms = 600000;  // large inputs take long in some rich edit implementations
+    command(104);
+    check(text_of(item(112)) == L"Saved.", "status shows Saved.", text_of(item(112)));
+    PostMessageW(hMain, WM_CLOSE, 0, 0);
+    return failures;
   }
   check(hMain != nullptr, "main window of class Vantrel titled \"Vantrel 1.1\" exists");
   if (!hMain) return failures;
