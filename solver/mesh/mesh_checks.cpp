@@ -118,15 +118,7 @@ void mesh_check_crossings(const std::vector<Wire>& wires, double R, Mesh& mesh) 
     // A pair can warn only when closer than e or than the sum of radii; boxes
     // grown by half that reach never miss such a pair.
     double reach = 0.5 * std::max(e, 2 * rmax);
-    std::vector<GridBox> boxes(nw);
-    for (int i = 0; i < nw; i++) {
-        const Wire& w = wires[i];
-        double pad = reach * (1 + 1e-9) + 1e-12 * std::max(norm3(w.a), norm3(w.b)) + 1e-300;
-        for (int k = 0; k < 3; k++) {
-            boxes[i].lo[k] = std::min(w.a[k], w.b[k]) - pad;
-            boxes[i].hi[k] = std::max(w.a[k], w.b[k]) + pad;
-        }
-    }
+    std::vector<GridBox> boxes = wire_boxes(wires, nw, reach);
     BoxGrid grid;
     grid.build(boxes);
     std::vector<int> cand;

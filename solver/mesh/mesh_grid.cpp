@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mesh/mesh_internal.h"
+
 int BoxGrid::cell(double x, int axis) const {
     // Monotone in x, so a point inside a box always maps inside the box's cell range.
     double t = std::floor((x - org[axis]) / h);
@@ -20,6 +22,19 @@ void BoxGrid::cell_range(const GridBox& b, int lo[3], int hi[3], long& count) co
         long n = hi[k] - lo[k] + 1;
         count = (count > (1L << 40) / n) ? (1L << 40) : count * n;
     }
+}
+
+std::vector<GridBox> wire_boxes(const std::vector<Wire>& wires, int nw, double pad) {
+    std::vector<GridBox> boxes(nw);
+    for (int i = 0; i < nw; i++) {
+        const Wire& w = wires[i];
+        double p = pad * (1 + 1e-9) + 1e-12 * std::max(norm3(w.a), norm3(w.b)) + 1e-300;
+        for (int k = 0; k < 3; k++) {
+            boxes[i].lo[k] = std::min(w.a[k], w.b[k]) - p;
+            boxes[i].hi[k] = std::max(w.a[k], w.b[k]) + p;
+        }
+    }
+    return boxes;
 }
 
 void BoxGrid::build(const std::vector<GridBox>& boxes) {

@@ -9,6 +9,12 @@ struct GridBox {
     double lo[3], hi[3];
 };
 
+struct Wire;
+
+// Box of every wire's axis grown by pad on each side, plus a rounding allowance for
+// coordinates far from the origin.
+std::vector<GridBox> wire_boxes(const std::vector<Wire>& wires, int nw, double pad);
+
 class BoxGrid {
 public:
     // Files item i under every cell its box touches. A box that would touch

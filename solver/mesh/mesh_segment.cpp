@@ -68,16 +68,7 @@ void find_junctions(const Model& m, Mesh& mesh, double lambda, std::vector<std::
     for (const Wire& w : m.wires) rmax = std::max(rmax, w.radius);
     double dall = 0.5 * rmax + dj;
 
-    std::vector<GridBox> boxes(nw);
-    for (int i = 0; i < nw; i++) {
-        const Wire& w = m.wires[i];
-        double big = std::max(norm3(w.a), norm3(w.b));
-        double pad = dall * (1 + 1e-9) + 1e-12 * big + 1e-300;
-        for (int k = 0; k < 3; k++) {
-            boxes[i].lo[k] = std::min(w.a[k], w.b[k]) - pad;
-            boxes[i].hi[k] = std::max(w.a[k], w.b[k]) + pad;
-        }
-    }
+    std::vector<GridBox> boxes = wire_boxes(m.wires, nw, dall);
     BoxGrid grid;
     grid.build(boxes);
 

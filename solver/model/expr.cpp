@@ -21,13 +21,7 @@ char vname[MAX_VARS][NAME_LEN + 1];
 double vval[MAX_VARS];
 
 // Names are stored cut to 31 characters and compared without regard to case.
-int find_var(const char* name) {
-    size_t n = std::strlen(name);
-    if (n > (size_t)NAME_LEN) n = NAME_LEN;
-    for (int i = 0; i < nvar; i++)
-        if (std::strlen(vname[i]) == n && nocase_eqn(vname[i], name, n)) return i;
-    return -1;
-}
+int find_var(const char* name) { return nocase_find(vname, nvar, name); }
 
 struct Parser {
     const char* p;  // cursor

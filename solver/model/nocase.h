@@ -27,3 +27,16 @@ inline bool nocase_prefix(const char* text, const char* prefix) {
         if (std::tolower((unsigned char)*text) != std::tolower((unsigned char)*prefix)) return false;
     return true;
 }
+
+// Index of name among the first n entries of a table of names stored cut to 31 characters,
+// compared on at most 31 characters without regard to case; -1 when absent.
+inline int nocase_find(const char (*names)[32], int n, const char* name) {
+    size_t len = 0;
+    while (len < 31 && name[len]) len++;
+    for (int i = 0; i < n; i++) {
+        size_t k = 0;
+        while (k < 32 && names[i][k]) k++;
+        if (k == len && nocase_eqn(names[i], name, len)) return i;
+    }
+    return -1;
+}

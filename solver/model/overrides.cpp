@@ -16,13 +16,7 @@ int n_ov = 0;
 char ov_name[MAX_OV][NAME_LEN + 1];
 double ov_val[MAX_OV];
 
-int find_ov(const char* name) {
-    size_t n = std::strlen(name);
-    if (n > (size_t)NAME_LEN) n = NAME_LEN;
-    for (int i = 0; i < n_ov; i++)
-        if (std::strlen(ov_name[i]) == n && nocase_eqn(ov_name[i], name, n)) return i;
-    return -1;
-}
+int find_ov(const char* name) { return nocase_find(ov_name, n_ov, name); }
 
 }  // namespace
 

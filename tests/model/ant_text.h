@@ -20,9 +20,9 @@ inline std::string ant_scratch_path(const char* ext = ".ant") {
     return (dir / (name + ext)).string();
 }
 
-// model_read on the given bytes; the message is left in msg.
-inline int read_ant_text(const std::string& text, Model& m, std::string& msg) {
-    std::string path = ant_scratch_path();
+// Writes the bytes to path, reads them with model_read (message left in msg) and removes
+// the file again.
+inline int read_text_at(const std::string& path, const std::string& text, Model& m, std::string& msg) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return -99;
     std::fwrite(text.data(), 1, text.size(), f);
@@ -32,6 +32,11 @@ inline int read_ant_text(const std::string& text, Model& m, std::string& msg) {
     msg = buf;
     std::filesystem::remove(path);
     return r;
+}
+
+// model_read on the given bytes in a native-model scratch file.
+inline int read_ant_text(const std::string& text, Model& m, std::string& msg) {
+    return read_text_at(ant_scratch_path(), text, m, msg);
 }
 
 inline std::string fixture(const char* name) {

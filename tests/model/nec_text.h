@@ -1,12 +1,11 @@
 // Deck text written to a scratch file of a chosen name and read through model_read.
 #pragma once
-#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "ant_text.h"
 #include "model/model.h"
 
 inline std::string nec_scratch_dir() {
@@ -18,16 +17,7 @@ inline std::string nec_scratch_dir() {
 // Writes the bytes to <scratch>/<name>, reads them with model_read and removes the file.
 inline int read_nec_text(const std::string& text, Model& m, std::string& msg,
                          const char* name = "deck.nec") {
-    std::string path = nec_scratch_dir() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return -99;
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    char buf[512] = {0};
-    int r = model_read(path.c_str(), m, buf, sizeof buf);
-    msg = buf;
-    std::filesystem::remove(path);
-    return r;
+    return read_text_at(nec_scratch_dir() + "/" + name, text, m, msg);
 }
 
 inline std::string nec_fixture(const std::string& name) {
