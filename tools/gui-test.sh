@@ -89,6 +89,30 @@ else
   kill "$gui_pid" 2>/dev/null || true
 fi
 
+echo "== awkward files load and save"
+# A zero byte ends the text; lone CRs are line ends; ANSI bytes survive; long lines stay whole.
+printf 'TITLE zero\r\nFREQ 14 MHz\r\n\0GARBAGE\r\n' > "$work/zero.ant"
+printf 'TITLE cr\rFREQ 14 MHz\rGROUND perfect\r' > "$work/onlycr.ant"
+printf 'TITLE Antenne f\xfcr 20 m \xb7 \xe9t\xe9\r\nFREQ 14.2 MHz\r\n' > "$work/ansi.ant"
+{ echo "TITLE long"; printf '# %10000s\n' x; } > "$work/long.ant"
+roundtrip() {  # file, then a command that checks the saved bytes
+  local f=$1; shift
+  wine "$dist/kelmogui.exe" "$(winepath -w "$work/$f" 2>/dev/null)" &
+  local pid=$!
+  timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null &&
+    wine "$drive" --idle >/dev/null && wine "$drive" --save-close >/dev/null &&
+    timeout 20 tail --pid="$pid" -f /dev/null && "$@"
+}
+roundtrip zero.ant grep -q $'^FREQ 14 MHz\r$' "$work/zero.ant" && ! grep -q GARBAGE "$work/zero.ant" &&
+  pass "zero byte ends the text" || fail "zero byte file"
+roundtrip onlycr.ant grep -q $'^TITLE cr\r$' "$work/onlycr.ant" &&
+  [[ $(grep -c $'\r$' "$work/onlycr.ant") -ge 3 ]] && pass "lone CR line ends saved as CR LF" ||
+  fail "CR-only file"
+roundtrip ansi.ant grep -q $'^TITLE Antenne f\xfcr 20 m \xb7 \xe9t\xe9\r$' "$work/ansi.ant" &&
+  pass "ANSI bytes kept" || fail "ANSI bytes"
+roundtrip long.ant grep -q "^# \{10000\}x"$'\r$' "$work/long.ant" && pass "10 000-character line kept" ||
+  fail "long line"
+
 echo "== headless mode"
 set +e
 wine "$dist/kelmogui.exe" /run "$(winepath -w "$work/missing.ant" 2>/dev/null)" > "$work/missing.out"

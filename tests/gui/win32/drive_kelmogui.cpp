@@ -5,6 +5,7 @@
 //        kelmogui_drive <model file the front end has open>
 // Exit code: the number of failed checks (0 = all passed).
 #include <windows.h>
+#include <richedit.h>
 
 #include <cstdio>
 #include <string>
@@ -46,6 +47,45 @@ static HWND item(int id) { return GetDlgItem(hMain, id); }
 
 static void command(int id, int code = 0) {
   send(hMain, WM_COMMAND, MAKEWPARAM(id, code), (LPARAM)item(id));
+}
+
+// Colour and boldness of one editor character. The format record has to live in the front
+// end's own memory, so it is placed there and read back.
+struct CharLook {
+  COLORREF colour;
+  bool bold;
+};
+static CharLook look_at(int line, int col) {
+  HWND ed = item(100);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(ed, &pid);
+  HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  CharLook look{0xFFFFFFFF, false};
+  if (!proc) return look;
+  void* remote = VirtualAllocEx(proc, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+  LONG pos = (LONG)send(ed, EM_LINEINDEX, line, 0) + col;
+  CHARRANGE cr{pos, pos + 1};
+  WriteProcessMemory(proc, remote, &cr, sizeof cr, nullptr);
+  send(ed, EM_EXSETSEL, 0, (LPARAM)remote);
+  CHARFORMAT2W cf{};
+  cf.cbSize = sizeof cf;
+  WriteProcessMemory(proc, remote, &cf, sizeof cf, nullptr);
+  send(ed, EM_GETCHARFORMAT, SCF_SELECTION, (LPARAM)remote);
+  ReadProcessMemory(proc, remote, &cf, sizeof cf, nullptr);
+  VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+  CloseHandle(proc);
+  look.colour = cf.crTextColor;
+  look.bold = (cf.dwEffects & CFE_BOLD) != 0;
+  return look;
+}
+
+static bool looks(int line, int col, unsigned rgb, bool bold) {
+  CharLook l = look_at(line, col);
+  COLORREF want = RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255);
+  if (l.colour == want && l.bold == bold) return true;
+  printf("      line %d col %d: colour %06lx bold %d, want %06x bold %d\n", line, col,
+         (unsigned long)l.colour, l.bold, (unsigned)want, bold);
+  return false;
 }
 
 // Editor text as lines without CR, so that rich edit's own line ends do not matter.
@@ -128,6 +168,12 @@ int wmain(int argc, wchar_t** argv) {
   check(text_of(item(112)) == L"Ready. Check the settings and press Run.", "status after load",
         text_of(item(112)));
 
+  // Colours of the loaded text: title, keyword, option name, trailing comment.
+  check(looks(0, 0, 0xB05A00, true) && looks(0, 6, 0xB05A00, false) &&
+            looks(1, 0, 0x163668, true) && looks(5, 26, 0x1F5FBF, false) &&
+            looks(8, 8, 0x6A8A5A, false) && looks(8, 3, 0x1D2633, false),
+        "loaded text is coloured");
+
   // Choosing "Real, Sommerfeld" rewrites the managed lines.
   send(item(204), CB_SETCURSEL, 3, 0);
   command(204, CBN_SELCHANGE);
@@ -144,6 +190,9 @@ int wmain(int argc, wchar_t** argv) {
   check(!L.empty() && L[0] == L"TITLE Test # not a comment",
         "TITLE line with # kept whole", L.empty() ? L"" : L[0]);
   check(index_of(L, L"Z0 75") >= 0, "comment after a managed command dropped", joined(L));
+  check(g == 2 && looks(2, 0, 0x163668, true) && looks(2, 12, 0x1F5FBF, false) &&
+            looks(2, 16, 0x1D2633, false),
+        "regenerated GROUND line is coloured");
 
   // An edited field is written back when it loses the focus.
   send(item(200), WM_SETTEXT, 0, (LPARAM)L"7.2");
@@ -159,6 +208,12 @@ int wmain(int argc, wchar_t** argv) {
   L = editor_lines();
   check(L.size() > 3 && L[2] == third && L[3] == L"WIRE 0 0 0   0 0 1   d=0.002 name=w1",
         "wire template inserted below the caret's line", joined(L));
+  // Colouring follows 800 ms after the last change.
+  Sleep(1500);
+  send(hMain, WM_NULL, 0, 0);
+  check(looks(3, 0, 0x163668, true) && looks(3, 21, 0x1F5FBF, false) &&
+            looks(3, 5, 0x1D2633, false),
+        "inserted line is coloured after the pause");
 
   // Save writes the editor text back to the model file, CR LF line ends, no bare LF.
   command(104);
