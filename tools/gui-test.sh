@@ -113,6 +113,30 @@ roundtrip ansi.ant grep -q $'^TITLE Antenne f\xfcr 20 m \xb7 \xe9t\xe9\r$' "$wor
 roundtrip long.ant grep -q "^# \{10000\}x"$'\r$' "$work/long.ant" && pass "10 000-character line kept" ||
   fail "long line"
 
+echo "== NEC-2 deck and a missing Examples folder"
+printf 'CM dipole\nCE\nGW 1 21 0 -5 10 0 5 10 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 14.2 0\nEN\n' > "$work/deck.nec"
+cp "$work/deck.nec" "$work/deck.orig"
+wine "$dist/kelmogui.exe" "$(winepath -w "$work/deck.nec" 2>/dev/null)" &
+pid=$!
+if timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null &&
+  wine "$drive" --idle >/dev/null && wine "$drive" --nec-close && timeout 20 tail --pid="$pid" -f /dev/null &&
+  [[ "$(tr -d '\r' < "$work/deck.nec")" == "$(cat "$work/deck.orig")" ]]; then
+  pass "NEC-2 deck: form off, saved unchanged"
+else
+  fail "NEC-2 deck"
+fi
+mkdir -p "$work/noex"
+cp "$dist/kelmogui.exe" "$work/noex/"
+wine "$work/noex/kelmogui.exe" &
+pid=$!
+if timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null &&
+  wine "$drive" --idle >/dev/null && wine "$drive" --label-close "New model (not saved)" &&
+  timeout 20 tail --pid="$pid" -f /dev/null; then
+  pass "no Examples folder: a new model at start"
+else
+  fail "no Examples folder"
+fi
+
 echo "== headless mode"
 set +e
 wine "$dist/kelmogui.exe" /run "$(winepath -w "$work/missing.ant" 2>/dev/null)" > "$work/missing.out"

@@ -2,6 +2,8 @@
 // what the window shows and writes. Run under the same wineserver as the front end.
 // Usage: kelmogui_drive --idle              (waits until the window is idle)
 //        kelmogui_drive --save-close        (Save, then close)
+//        kelmogui_drive --nec-close         (checks for a loaded NEC-2 deck, Save, close)
+//        kelmogui_drive --label-close TEXT  (checks the model file label, close)
 //        kelmogui_drive <model file the front end has open>
 // Exit code: the number of failed checks (0 = all passed).
 #include <windows.h>
@@ -135,6 +137,30 @@ int wmain(int argc, wchar_t** argv) {
     // A sent message is answered only from the message loop, i.e. after start-up finished.
     DWORD_PTR res;
     return hMain && SendMessageTimeoutW(hMain, WM_NULL, 0, 0, SMTO_NORMAL, 600000, &res) ? 0 : 1;
+  }
+  if (wcscmp(argv[1], L"--nec-close") == 0) {
+    // A NEC-2 deck is loaded: the form is off, the note shows, Save keeps the deck as it is.
+    if (!hMain) return 1;
+    bool all_off = true;
+    for (int id = 200; id <= 209; id++) all_off = all_off && !IsWindowEnabled(item(id));
+    check(all_off, "all ten fields disabled for a deck");
+    check(IsWindowVisible(item(905)) != 0, "NEC-deck note shown");
+    RECT r;
+    GetWindowRect(item(200), &r);
+    POINT pt{r.left, r.top};
+    ScreenToClient(hMain, &pt);
+    check(pt.y == 200, "form rows moved down under the note");
+    std::wstring before = text_of(item(100));
+    command(104);
+    check(text_of(item(100)) == before, "Save leaves the deck text untouched");
+    PostMessageW(hMain, WM_CLOSE, 0, 0);
+    return failures;
+  }
+  if (wcscmp(argv[1], L"--label-close") == 0 && argc > 2) {
+    if (!hMain) return 1;
+    check(text_of(item(902)) == argv[2], "model file label", text_of(item(902)));
+    PostMessageW(hMain, WM_CLOSE, 0, 0);
+    return failures;
   }
   if (wcscmp(argv[1], L"--save-close") == 0) {
     // Saves the loaded file in place and closes: for inputs that must survive a round trip.
