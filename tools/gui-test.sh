@@ -12,7 +12,7 @@ build=${KELMO_WIN_BUILD:-build-win}
 
 if [[ "${1:-}" != "--inside-x" ]]; then
   tools/package-windows.sh "$build"
-  cmake --build "$build" -j"$(nproc)" --target kelmogui_drive
+  cmake --build "$build" -j"$(nproc)" --target kelmogui_drive kelmogui_helpers_check
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --inside-x
 fi
 
@@ -135,6 +135,14 @@ if timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/
   pass "no Examples folder: a new model at start"
 else
   fail "no Examples folder"
+fi
+
+echo "== file and process helpers"
+mkdir -p "$work/helpers"
+if wine "$root/$build/gui/kelmogui_helpers_check.exe" "$(winepath -w "$work/helpers" 2>/dev/null)"; then
+  pass "helpers"
+else
+  fail "helpers"
 fi
 
 echo "== headless mode"
