@@ -26,8 +26,9 @@ void element_texts(MatchSolution& s, double w) {
 int lmatch(double r, double x, double z0, double f, MatchSolution& s1, MatchSolution& s2) {
     s1 = MatchSolution{};
     s2 = MatchSolution{};
-    // NaN fails this test too, so an undefined feed impedance gives no network.
-    if (!(r > 0)) return 0;
+    // NaN fails these tests too, so an undefined feed impedance gives no network; a
+    // line impedance of zero or below has no lossless match.
+    if (!(r > 0) || !(z0 > 0)) return 0;
     const double w = 2 * M_PI * f;
     MatchSolution* out[2] = {&s1, &s2};
     if (r > z0) {

@@ -1,6 +1,7 @@
 // The run sequence after the model has been read: mesh, sweep, design frequency, pattern,
 // convergence check, report and result files (or, in preview mode, only mesh.json).
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -30,6 +31,9 @@ void write_mesh_error(const char* outdir, const char* message) {
 
 namespace {
 
+// Largest pattern grid: 1e7 points are 200 MB of gains and a result file of some 300 MB.
+constexpr int PATTERN_MAXPOINTS = 10000000;
+
 // Frequencies of the sweep: nfreq evenly spaced points when there are at least 2, else f0.
 std::vector<double> sweep_points(const Model& m) {
     std::vector<double> f;
@@ -41,11 +45,25 @@ std::vector<double> sweep_points(const Model& m) {
     return f;
 }
 
+// Pattern steps and grid size at f0. The theta range is the full sphere unless a ground
+// plane (or the board's ground) closes off the lower half. A step of 0 or less would give
+// an endless grid; such a model gets the default steps.
+void pattern_dims(const Model& model, RunResult& res) {
+    const bool full_sphere = model.ground == GND_FREE || (model.ground == GND_PCB && !model.pcb_gnd);
+    const double range = full_sphere ? 180.0 : 90.0;
+    res.dth = model.dth > 0 ? model.dth : 2.0;
+    res.dph = model.dph > 0 ? model.dph : 5.0;
+    const double nth = std::floor(range / res.dth + 1e-9) + 1, nph = std::floor(360.0 / res.dph + 1e-9) + 1;
+    res.nth = nth * nph <= PATTERN_MAXPOINTS ? (int)nth : 0;
+    res.nph = nth * nph <= PATTERN_MAXPOINTS ? (int)nph : 0;
+}
+
 int preview(Model& model, Mesh& mesh, const RunOptions& opt) {
     int ok = 0;
     const std::string path = out_path(opt.outdir, "mesh.json", ok);
+    // The preview's reader looks only at the exit code and mesh.json, so a failed write
+    // ends silently with code 5.
     if (!ok || write_mesh_json(path.c_str(), model, mesh) != 0) {
-        printf("ERROR: cannot write %s\n", path.c_str());
         mesh_free(mesh);
         return 5;
     }
@@ -69,9 +87,18 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     make_out_dir(opt.outdir);
     if (opt.preview) return preview(model, mesh, opt);
 
+    RunResult res;
+    pattern_dims(model, res);
+    if (res.nth == 0) {
+        // Five float arrays of that many points would not fit in memory; refuse before solving.
+        printf("ERROR: pattern steps dth %g, dph %g need more than %d grid points\n", res.dth, res.dph,
+               PATTERN_MAXPOINTS);
+        mesh_free(mesh);
+        return 2;
+    }
+
     if (!opt.quiet) report_header(stdout, model, mesh);
 
-    RunResult res;
     res.cur.assign((size_t)mesh.nunk, 0.0);
     const std::vector<double> freqs = sweep_points(model);
     for (size_t i = 0; i < freqs.size(); ++i) {
@@ -98,14 +125,6 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     }
     pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
 
-    // Upper half space only when a ground plane (or the board's ground) closes it off.
-    const bool full_sphere = model.ground == GND_FREE || (model.ground == GND_PCB && !model.pcb_gnd);
-    const double range = full_sphere ? 180.0 : 90.0;
-    // A step of 0 or less would give an endless grid; such a model gets the default steps.
-    res.dth = model.dth > 0 ? model.dth : 2.0;
-    res.dph = model.dph > 0 ? model.dph : 5.0;
-    res.nth = (int)(range / res.dth + 1e-9) + 1;
-    res.nph = (int)(360.0 / res.dph + 1e-9) + 1;
     const size_t npat = (size_t)res.nth * (size_t)res.nph;
     res.gt.assign(npat, 0.f);
     res.gv.assign(npat, 0.f);

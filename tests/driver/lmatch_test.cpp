@@ -69,10 +69,11 @@ TEST(Lmatch, ElementTextsAndOrder) {
     EXPECT_STREQ(a.toward_line, "shunt C = 0 pF");
 }
 
-TEST(Lmatch, NoSolutionForNonPositiveOrUndefinedResistance) {
+TEST(Lmatch, NoSolutionForNonPositiveResistanceOrLineImpedance) {
     MatchSolution a, b;
-    for (double r : {0.0, -5.0, std::nan("")}) {
-        EXPECT_EQ(lmatch(r, 10, 50, 14e6, a, b), 0) << r;
+    const double rz[][2] = {{0.0, 50}, {-5.0, 50}, {std::nan(""), 50}, {25, 0}, {25, -50}, {100, -50}};
+    for (const auto& c : rz) {
+        EXPECT_EQ(lmatch(c[0], 10, c[1], 14e6, a, b), 0) << "R=" << c[0] << " Z0=" << c[1];
         EXPECT_EQ(a.valid, 0);
         EXPECT_EQ(b.valid, 0);
     }

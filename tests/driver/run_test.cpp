@@ -219,6 +219,12 @@ TEST(Run, PatternGridSizes) {
         EXPECT_EQ(p["nph"], c.nph) << c.model;
         for (const char* k : {"gt", "gv", "gh", "gr", "gl"}) EXPECT_EQ(p[k].size(), (size_t)(c.nth * c.nph)) << k;
     }
+    // Steps so fine that the grid could not be held end with a model error before any solve.
+    const std::string dir = fixture_tmpdir("pattern_huge");
+    const RunOut r = kelmo({fixture("dipole.ant"), "-q", "-o", dir, "-dth", "1e-6", "-dph", "1e-6"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out.rfind("ERROR: pattern steps dth 1e-06, dph 1e-06 need more than", 0), 0u) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/results.json"));
 }
 
 TEST(Run, NecDeckSkipsTheConvergenceCheck) {
@@ -246,6 +252,10 @@ TEST(Run, UnwritableOutputEndsWithExitFive) {
         const RunOut r = kelmo({fixture("dipole.ant"), "-q", "-o", dir});
         EXPECT_EQ(r.code, 5) << dir.size();
         EXPECT_EQ(r.out, "ERROR: cannot write " + dir + "/results.json\n") << r.out.substr(0, 200);
+        // The preview ends with the same code but prints nothing.
+        const RunOut p = kelmo({fixture("dipole.ant"), "-mesh", "-o", dir});
+        EXPECT_EQ(p.code, 5) << dir.size();
+        EXPECT_EQ(p.out, "") << p.out.substr(0, 200);
     }
     // A read-only folder (root writes anyway, so only checked for other users).
     if (geteuid() != 0) {

@@ -33,6 +33,13 @@ TEST(Segmentation, HandCheckedStraightWires) {
         {"taper off, centre feed", 10, 4, 0.001, 0, 0.5, 0, repeat(12, 1.0 / 3)},
         // shorter than two radii: one segment (and hence no unknown)
         {"shorter than two radii", 10, 0.0015, 0.001, 0, -1, 1, {0.0015}},
+        // 2 m wire fed at 0.25: hmax = 1/3, hmin = 2/15. The 0.5 m interval overshoots
+        // with one left and two right pieces and drops its last right piece, scale 15/14;
+        // the 1.5 m interval overshoots with four left and three right pieces and drops its
+        // last left piece, scale 1.5/1.532.
+        {"overshoot removal on both sides of a feed", 10, 2, 0.001, 0, 0.25, 1,
+         {5.0 / 14, 1.0 / 7, 2.0 / 15 * 1.5 / 1.532, 2.0 / 15 * 1.3 * 1.5 / 1.532, 2.0 / 15 * 1.69 * 1.5 / 1.532,
+          0.5 / 1.532, 0.5 / 1.532, 0.5 / 1.532}},
     };
     for (const Case& c : cases) {
         Model m = model_at(c.lambda);
