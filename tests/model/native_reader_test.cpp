@@ -71,6 +71,29 @@ TEST(NativeReader, SubstitutionOfVariablesAndExpressions) {
     EXPECT_EQ(m.tlines[0].len, 8);
 }
 
+TEST(NativeReader, SubstitutedValuesKeepTwelveDigitsAndWordKeysStayText) {
+    Model m;
+    std::string msg;
+    // Variables named like materials, insulations and axes must not reach those keys.
+    ASSERT_EQ(read_ant_text("VAR third=1/3 copper=3 pvc=9 y=2 lp=4\n"
+                            "WIRE 0 0 0 0 0 third r=third/100 mat=copper insul=pvc ins=1\n"
+                            "LOOP 0 0 0 1 4 axis=y name=lp\n"
+                            "FREQ 14\nSOURCE 1 50\n",
+                            m, msg),
+              0)
+        << msg;
+    ASSERT_EQ(m.nwire(), 5);
+    const Wire& w = m.wires[0];
+    EXPECT_EQ(w.b[2], 0.333333333333) << "a value is passed on with 12 significant digits";
+    EXPECT_EQ(w.radius, 0.00333333333333) << "also after a key";
+    EXPECT_EQ(w.sigma, 5.8e7) << "mat= is never substituted";
+    EXPECT_EQ(w.ins_eps, 3.5) << "insul= is never substituted";
+    for (int k = 1; k <= 4; k++) {
+        EXPECT_EQ(m.wires[k].a[1], 0) << "axis= is never substituted: the loop lies in y = 0";
+        EXPECT_EQ(std::string(m.wires[k].name), "lp" + std::to_string(k));
+    }
+}
+
 TEST(NativeReader, FeedsLoadsLinesAndSettings) {
     Model m = read_fixture("feeds.ant");
     EXPECT_REL(m.f0, 7.1e6, 1e-12);
@@ -167,6 +190,8 @@ TEST(NativeReader, GroundLines) {
         {"UNITS mm\nGROUND pcb h=1.6 groundplane", GND_PCB, 0, 13, 0.005, 4.4, 0.0016, 1, "printed board"},
         {"GROUND water eps=80 sigma=5", GND_FREE, 0, 80, 5, 0, 0, 0, "free space"},
         {"GROUND real sommerfeld\nGROUND perfect", GND_PERFECT, 0, 13, 0.005, 0, 0, 0, "perfect ground"},
+        // A second board line starts again from the board defaults; eps= also set gnd_eps.
+        {"GROUND pcb eps=5 h=2mm grounded\nGROUND board", GND_PCB, 0, 5, 0.005, 4.4, 0.0016, 0, "printed board"},
     };
     for (const GroundCase& c : cases) {
         Model m;
