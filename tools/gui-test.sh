@@ -113,6 +113,11 @@ roundtrip ansi.ant grep -q $'^TITLE Antenne f\xfcr 20 m \xb7 \xe9t\xe9\r$' "$wor
 roundtrip long.ant grep -q "^# \{10000\}x"$'\r$' "$work/long.ant" && pass "10 000-character line kept" ||
   fail "long line"
 
+# Without Msftedit.dll the plain edit control stands in and the text still goes round.
+printf 'TITLE plain\nFREQ 7100 kHz\n' > "$work/plain.ant"
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;msftedit=" roundtrip plain.ant grep -q $'^FREQ 7.1 MHz\r$' "$work/plain.ant" &&
+  pass "plain edit fallback" || fail "plain edit fallback"
+
 echo "== NEC-2 deck and a missing Examples folder"
 printf 'CM dipole\nCE\nGW 1 21 0 -5 10 0 5 10 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0 1 0 0 14.2 0\nEN\n' > "$work/deck.nec"
 cp "$work/deck.nec" "$work/deck.orig"

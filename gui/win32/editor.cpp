@@ -16,12 +16,16 @@
 #include "colorize.h"
 
 BYTE gColoring;
+static bool gRich;  // the editor is the rich edit control, not the plain fallback
+
+static bool is_rich() { return gRich; }
 
 void create_editor(HWND parent) {
   DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_WANTRETURN |
                 ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE;
   hEdit = CreateWindowExW(0, MSFTEDIT_CLASS, L"", style | ES_NOHIDESEL, 0, 0, 10, 10, parent,
                           (HMENU)(INT_PTR)ID_EDIT, hInst, nullptr);
+  gRich = hEdit != nullptr;
   if (!hEdit)
     hEdit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 10, 10, parent,
                             (HMENU)(INT_PTR)ID_EDIT, hInst, nullptr);
@@ -33,6 +37,13 @@ void create_editor(HWND parent) {
 }
 
 wchar_t* get_edit_text() {
+  if (!is_rich()) {
+    // The plain edit control keeps CR LF line ends and knows only the basic text messages.
+    int n = GetWindowTextLengthW(hEdit);
+    wchar_t* buf = (wchar_t*)calloc((size_t)n + 2, sizeof(wchar_t));
+    if (buf && n > 0) GetWindowTextW(hEdit, buf, n + 1);
+    return buf ? buf : (wchar_t*)calloc(1, sizeof(wchar_t));
+  }
   GETTEXTLENGTHEX gl{GTL_USECRLF | GTL_NUMCHARS, 1200};
   LRESULT n = SendMessageW(hEdit, EM_GETTEXTLENGTHEX, (WPARAM)&gl, 0);
   if (n <= 0) {
@@ -160,12 +171,6 @@ static std::string colored_rtf(const std::wstring& t, int nec) {
   rtf += body;
   rtf += "}";
   return rtf;
-}
-
-static bool is_rich() {
-  wchar_t cls[32];
-  GetClassNameW(hEdit, cls, 32);
-  return _wcsicmp(cls, MSFTEDIT_CLASS) == 0;
 }
 
 // The program's own replacement of the whole text (load, new model, form update); change
@@ -344,8 +349,12 @@ void insert_template(int k) {
   int ln = (int)SendMessageW(hEdit, EM_LINEFROMCHAR, (WPARAM)-1, 0);
   LONG start = (LONG)SendMessageW(hEdit, EM_LINEINDEX, ln, 0);
   LONG len = (LONG)SendMessageW(hEdit, EM_LINELENGTH, start, 0);
-  CHARRANGE cr{start + len, start + len};
-  SendMessageW(hEdit, EM_EXSETSEL, 0, (LPARAM)&cr);
+  if (is_rich()) {
+    CHARRANGE cr{start + len, start + len};
+    SendMessageW(hEdit, EM_EXSETSEL, 0, (LPARAM)&cr);
+  } else {
+    SendMessageW(hEdit, EM_SETSEL, start + len, start + len);
+  }
   wchar_t text[512];
   _snwprintf(text, 511, L"\r\n%ls", INS_TXT[k]);
   text[511] = 0;
