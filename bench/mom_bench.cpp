@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,7 @@ void Mom_Solve(benchmark::State& state) {
 }
 BENCHMARK(Mom_Solve)->Arg(504)->Arg(1008)->Arg(2016)->Arg(4008)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same row of dipoles through nec2c (fill and factor; its whole run is timed).
+// The same row of dipoles through nec2c: its whole run, and the fill and factor times it reports.
 void Mom_Nec2c(benchmark::State& state) {
     const char* exe = "/usr/bin/nec2c";
     if (std::FILE* f = std::fopen(exe, "rb")) {
@@ -209,18 +210,34 @@ void Mom_Nec2c(benchmark::State& state) {
     std::fprintf(f, "GE 0\nEX 0 1 13 0 1 0\nFR 0 1 0 0 299.792458 0\nXQ\nEN\n");
     std::fclose(f);
     const std::string cmd = std::string(exe) + " -i " + deck + " -o " + out + " > /dev/null 2>&1";
-    double t = 0;
+    double t = 0, tfill = 0, tfactor = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         int rc = std::system(cmd.c_str());
         t += seconds_since(t0);
         if (rc != 0) state.SkipWithError("nec2c failed");
+        // Its own timing line, "FILL: <n> msec  FACTOR: <n> msec", separates the elimination.
+        if (std::FILE* o = std::fopen(out.c_str(), "r")) {
+            char line[512];
+            while (std::fgets(line, sizeof line, o)) {
+                double fm = 0, xm = 0;
+                if (const char* p = std::strstr(line, "FILL:"))
+                    if (std::sscanf(p, "FILL: %lf msec FACTOR: %lf msec", &fm, &xm) == 2) {
+                        tfill += fm / 1000;
+                        tfactor += xm / 1000;
+                    }
+            }
+            std::fclose(o);
+        }
     }
     std::remove(deck.c_str());
     std::remove(out.c_str());
     std::remove(dir);
     state.counters["N"] = ndip * (SEG_PER_DIPOLE - 1);
+    state.counters["nec2c_unknowns"] = ndip * SEG_PER_DIPOLE;  // one per segment in its basis
     state.counters["nec2c_total_s"] = t / (double)state.iterations();
+    state.counters["nec2c_fill_s"] = tfill / (double)state.iterations();
+    state.counters["nec2c_factor_s"] = tfactor / (double)state.iterations();
 }
 BENCHMARK(Mom_Nec2c)->Arg(504)->Arg(1008)->Arg(2016)->Arg(4008)->Unit(benchmark::kSecond)->Iterations(1);
 
