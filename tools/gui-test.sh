@@ -41,6 +41,17 @@ wineserver -w || true
 wineserver -p 60 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
+# Waits for the main window to be mapped. Polled rather than "search --sync": a search
+# that meets a window being destroyed meanwhile (the previous instance closing) fails outright.
+wait_window() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    xdotool search --onlyvisible --name '^Vantrel 1\.1$' >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 failed=0
 fail() { echo "FAIL  $*"; failed=$((failed + 1)); }
 pass() { echo "ok    $*"; }
@@ -64,7 +75,7 @@ rm -f "$dist/viewer/shortcuts_created.txt"
 echo "== starting kelmogui.exe"
 wine "$dist/kelmogui.exe" "$winmodel" &
 gui_pid=$!
-if ! timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null; then
+if ! wait_window; then
   fail "main window did not appear"
   kill "$gui_pid" 2>/dev/null || true
   exit 1
@@ -99,7 +110,7 @@ roundtrip() {  # file, then a command that checks the saved bytes
   local f=$1; shift
   wine "$dist/kelmogui.exe" "$(winepath -w "$work/$f" 2>/dev/null)" &
   local pid=$!
-  timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null &&
+  wait_window &&
     wine "$drive" --idle >/dev/null && wine "$drive" --save-close >/dev/null &&
     timeout 20 tail --pid="$pid" -f /dev/null && "$@"
 }
@@ -123,7 +134,7 @@ printf 'CM dipole\nCE\nGW 1 21 0 -5 10 0 5 10 0.001\nGE 0\nEX 0 1 11 0 1 0\nFR 0
 cp "$work/deck.nec" "$work/deck.orig"
 wine "$dist/kelmogui.exe" "$(winepath -w "$work/deck.nec" 2>/dev/null)" &
 pid=$!
-if timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null &&
+if wait_window &&
   wine "$drive" --idle >/dev/null && wine "$drive" --nec-close && timeout 20 tail --pid="$pid" -f /dev/null &&
   [[ "$(tr -d '\r' < "$work/deck.nec")" == "$(cat "$work/deck.orig")" ]]; then
   pass "NEC-2 deck: form off, saved unchanged"
@@ -134,13 +145,27 @@ mkdir -p "$work/noex"
 cp "$dist/kelmogui.exe" "$work/noex/"
 wine "$work/noex/kelmogui.exe" &
 pid=$!
-if timeout 60 xdotool search --sync --onlyvisible --name '^Vantrel 1\.1$' >/dev/null &&
-  wine "$drive" --idle >/dev/null && wine "$drive" --label-close "New model (not saved)" &&
+if wait_window &&
+  wine "$drive" --idle >/dev/null && wine "$drive" --text-close 902 "New model (not saved)" &&
   timeout 20 tail --pid="$pid" -f /dev/null; then
   pass "no Examples folder: a new model at start"
 else
   fail "no Examples folder"
 fi
+
+# "/autorun" posts Run once the model is loaded; "/run" with no model opens the window.
+expect_text() {  # id, text, then the arguments of kelmogui.exe
+  local id=$1 text=$2; shift 2
+  wine "$dist/kelmogui.exe" "$@" &
+  local pid=$!
+  wait_window &&
+    wine "$drive" --idle >/dev/null && wine "$drive" --text-close "$id" "$text" >/dev/null &&
+    timeout 20 tail --pid="$pid" -f /dev/null
+}
+expect_text 112 "Simulation runs are not available in this build." "$winmodel" /autorun &&
+  pass "/autorun presses Run after loading" || fail "/autorun"
+expect_text 112 "Ready. Check the settings and press Run." /run &&
+  pass "/run without a model opens the window" || fail "/run without a model"
 
 echo "== file and process helpers"
 mkdir -p "$work/helpers"

@@ -3,7 +3,7 @@
 // Usage: kelmogui_drive --idle              (waits until the window is idle)
 //        kelmogui_drive --save-close        (Save, then close)
 //        kelmogui_drive --nec-close         (checks for a loaded NEC-2 deck, Save, close)
-//        kelmogui_drive --label-close TEXT  (checks the model file label, close)
+//        kelmogui_drive --text-close ID TEXT (checks the text of control ID, close)
 //        kelmogui_drive <model file the front end has open>
 // Exit code: the number of failed checks (0 = all passed).
 #include <windows.h>
@@ -156,9 +156,10 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(hMain, WM_CLOSE, 0, 0);
     return failures;
   }
-  if (wcscmp(argv[1], L"--label-close") == 0 && argc > 2) {
+  if (wcscmp(argv[1], L"--text-close") == 0 && argc > 3) {
     if (!hMain) return 1;
-    check(text_of(item(902)) == argv[2], "model file label", text_of(item(902)));
+    int id = _wtoi(argv[2]);
+    check(text_of(item(id)) == argv[3], "control text", text_of(item(id)));
     PostMessageW(hMain, WM_CLOSE, 0, 0);
     return failures;
   }
