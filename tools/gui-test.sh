@@ -83,7 +83,7 @@ fi
 # Returns once the window thread has finished loading the model and is idle.
 wine "$drive" --idle >/dev/null || fail "window did not become idle"
 import -window root "$art/kelmogui.png" 2>/dev/null || /usr/bin/import -window root "$art/kelmogui.png" || true
-echo "screenshot: $art/kelmogui.png"
+echo "screenshot: $art/kelmogui.png (kelmogui-start.png follows: a plain start)"
 
 if [[ "$(cat "$dist/viewer/shortcuts_created.txt" 2>/dev/null)" == $'created\r' ]]; then
   pass "shortcut marker written"
@@ -154,14 +154,17 @@ else
 fi
 
 # "/autorun" posts Run once the model is loaded; "/run" with no model opens the window.
-expect_text() {  # id, text, then the arguments of kelmogui.exe
+expect_text() {  # id, text, then the arguments of kelmogui.exe; $shot names a screenshot
   local id=$1 text=$2; shift 2
   wine "$dist/kelmogui.exe" "$@" &
   local pid=$!
-  wait_window &&
-    wine "$drive" --idle >/dev/null && wine "$drive" --text-close "$id" "$text" >/dev/null &&
+  wait_window && wine "$drive" --idle >/dev/null &&
+    { [[ -z "${shot:-}" ]] || import -window root "$art/$shot" 2>/dev/null || true; } &&
+    wine "$drive" --text-close "$id" "$text" >/dev/null &&
     timeout 20 tail --pid="$pid" -f /dev/null
 }
+shot=kelmogui-start.png expect_text 112 "Ready. Check the settings and press Run." &&
+  pass "plain start loads an example" || fail "plain start"
 expect_text 112 "Simulation runs are not available in this build." "$winmodel" /autorun &&
   pass "/autorun presses Run after loading" || fail "/autorun"
 expect_text 112 "Ready. Check the settings and press Run." /run &&
