@@ -15,23 +15,14 @@ void start_run() { set_status(NO_RUNS); }
 
 void request_preview() {}
 
-// Standard output for the headless mode. Under a real console AttachConsole succeeds and
-// CONOUT$ is the console; when the parent redirected output to a file or pipe, the inherited
-// handle already works and is used as it is (attaching would fail there).
-static FILE* headless_out() {
-  HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD type = (h && h != INVALID_HANDLE_VALUE) ? GetFileType(h) : FILE_TYPE_UNKNOWN;
-  if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) return nullptr;  // use stdout as is
-  if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED)
-    return _wfreopen(L"CONOUT$", L"w", stdout);
-  return nullptr;
-}
-
+// Prints the headless mode's two lines. A handle the parent passed down (file, pipe or
+// console) is written directly; a program started from a console without one attaches to
+// the parent's console and reopens its output (under some systems attaching fails with
+// "access denied" when the console is already there, which counts as attached).
 static void headless_print(const wchar_t* first, const wchar_t* second) {
   HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD type = (h && h != INVALID_HANDLE_VALUE) ? GetFileType(h) : FILE_TYPE_UNKNOWN;
-  if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
-    // A GUI program's C runtime may not be wired to the inherited handle: write it directly.
+  if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR) {
     ByteBuf b;
     bputw(&b, first);
     bputw(&b, L"\n");
@@ -42,9 +33,11 @@ static void headless_print(const wchar_t* first, const wchar_t* second) {
     bfree(&b);
     return;
   }
-  if (headless_out()) {
-    fwprintf(stdout, L"%ls\n%ls\n", first, second);
-    fflush(stdout);
+  if (AttachConsole(ATTACH_PARENT_PROCESS) || GetLastError() == ERROR_ACCESS_DENIED) {
+    if (_wfreopen(L"CONOUT$", L"w", stdout)) {
+      fwprintf(stdout, L"%ls\n%ls\n", first, second);
+      fflush(stdout);
+    }
   }
 }
 
