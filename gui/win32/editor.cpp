@@ -34,6 +34,8 @@ void create_editor(HWND parent) {
   SendMessageW(hEdit, EM_SETEVENTMASK, 0, ENM_CHANGE);
   SendMessageW(hEdit, EM_SETTARGETDEVICE, 0, 1);  // no word wrap
   SendMessageW(hEdit, EM_SETMARGINS, EC_LEFTMARGIN, MAKELONG(6, 0));
+  // The plain control ignores EM_EXLIMITTEXT and would cut models at its small default limit.
+  if (!gRich) SendMessageW(hEdit, EM_SETLIMITTEXT, 0, 0);
 }
 
 wchar_t* get_edit_text() {
