@@ -5,6 +5,7 @@
 //   KELMO_BENCH_LARGE=1 kelmo_bench --benchmark_filter='Mom.*/4008'
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -130,26 +131,28 @@ void Mom_PairIntNear(benchmark::State& state) {
 }
 BENCHMARK(Mom_PairIntNear);
 
-// Fill on one thread and on two, alternately in one run; reports both and the speed-up.
+// Fill on one thread and on two, alternately, three times each; the best time of each
+// is kept so that a stray job on the shared machine does not decide the speed-up.
 void Mom_FillSpeedup(benchmark::State& state) {
     DipoleRow row(dipoles_for((int)state.range(0)));
     if (!large_ok(state, row.mesh.nunk)) return;
-    double t1 = 0, t2 = 0;
+    double t1 = 1e300, t2 = 1e300;
     for (auto _ : state) {
-        set_threads(1);
-        auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(fill(row.mesh).data());
-        t1 += seconds_since(t0);
-        set_threads(2);
-        t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(fill(row.mesh).data());
-        t2 += seconds_since(t0);
+        for (int rep = 0; rep < 3; rep++) {
+            set_threads(1);
+            auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(fill(row.mesh).data());
+            t1 = std::min(t1, seconds_since(t0));
+            set_threads(2);
+            t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(fill(row.mesh).data());
+            t2 = std::min(t2, seconds_since(t0));
+        }
     }
     set_threads(0);
-    const double n = (double)state.iterations();
     state.counters["N"] = row.mesh.nunk;
-    state.counters["fill_1thr_s"] = t1 / n;
-    state.counters["fill_2thr_s"] = t2 / n;
+    state.counters["fill_1thr_s"] = t1;
+    state.counters["fill_2thr_s"] = t2;
     state.counters["speedup"] = t1 / t2;
 }
 BENCHMARK(Mom_FillSpeedup)->Arg(504)->Arg(1008)->Arg(2016)->Arg(4008)->Unit(benchmark::kSecond)->Iterations(1);
