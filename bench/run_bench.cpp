@@ -9,7 +9,7 @@
 #include "driver/run.h"
 
 static void BM_YagiRunWithConvergence(benchmark::State& state) {
-    const std::string model = std::string(KELMO_SOURCE_DIR) + "/examples/yagi3.ant";
+    const std::string model = std::string(KELMO_SOURCE_DIR) + "/examples/yagi_3el.ant";
     const std::string out = (std::filesystem::temp_directory_path() / "kelmo_bench_yagi").string();
     std::string a0 = "kelmo", a2 = "-o", a4 = "-conv", a5 = "-q";
     std::string m = model, o = out;

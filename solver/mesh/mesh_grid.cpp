@@ -13,14 +13,14 @@ int BoxGrid::cell(double x, int axis) const {
     return (int)t;
 }
 
-void BoxGrid::cell_range(const GridBox& b, int lo[3], int hi[3], long& count) const {
+void BoxGrid::cell_range(const GridBox& b, int lo[3], int hi[3], int64_t& count) const {
     count = 1;
     for (int k = 0; k < 3; k++) {
         lo[k] = cell(b.lo[k], k);
         hi[k] = cell(b.hi[k], k);
         if (hi[k] < lo[k]) hi[k] = lo[k];
-        long n = hi[k] - lo[k] + 1;
-        count = (count > (1L << 40) / n) ? (1L << 40) : count * n;
+        int64_t n = (int64_t)hi[k] - lo[k] + 1;
+        count = (count > (int64_t(1) << 40) / n) ? (int64_t(1) << 40) : count * n;
     }
 }
 
@@ -70,7 +70,7 @@ void BoxGrid::build(const std::vector<GridBox>& boxes) {
     }
     for (int i = 0; i < nitems; i++) {
         int lo[3], hi[3];
-        long count;
+        int64_t count;
         cell_range(boxes[i], lo, hi, count);
         if (count > MAXCELLS) {
             wide.push_back(i);
@@ -94,7 +94,7 @@ void BoxGrid::items_at(const double p[3], std::vector<int>& out) const {
 void BoxGrid::items_overlapping(const GridBox& b, std::vector<int>& out) const {
     out.clear();
     int lo[3], hi[3];
-    long count = 0;
+    int64_t count = 0;
     if (!single) cell_range(b, lo, hi, count);
     if (single || count > MAXCELLS) {
         for (int i = 0; i < nitems; i++) out.push_back(i);

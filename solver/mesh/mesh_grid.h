@@ -29,7 +29,7 @@ private:
     static constexpr int MAXI = (1 << 21) - 1;
     static constexpr long MAXCELLS = 64;
     int cell(double x, int axis) const;
-    void cell_range(const GridBox& b, int lo[3], int hi[3], long& count) const;
+    void cell_range(const GridBox& b, int lo[3], int hi[3], int64_t& count) const;
     static uint64_t key(int i, int j, int k) { return (uint64_t)i | ((uint64_t)j << 21) | ((uint64_t)k << 42); }
 
     int nitems = 0;
