@@ -366,6 +366,8 @@ TEST(Ground, LimitsOfTheImageCoupling) {
         {"reflection coefficients, sigma 1e8, vertical", vert, GND_REAL, 0, 10, 1e8, GND_PERFECT, 1e-4},
         {"quasi-static image, sigma 1e8, vertical", vert, GND_REAL, 1, 10, 1e8, GND_PERFECT, 1e-4},
         {"board of permittivity 1", horiz, GND_PCB, 0, 1, 0, GND_FREE, 1e-12},
+        // The mininec ground keeps a perfect image in the matrix whatever its constants.
+        {"mininec ground", horiz, GND_MININEC, 0, 4, 0.01, GND_PERFECT, 1e-15},
     };
     for (const auto& tc : cases) {
         Mesh mesh = build_mesh({tc.w});
@@ -387,6 +389,30 @@ TEST(Ground, LimitsOfTheImageCoupling) {
         std::printf("%s: zin %.3f %+.3fj, limit %.3f %+.3fj, rel diff %.1e\n", tc.name, s.sol.zin.real(),
                     s.sol.zin.imag(), ref.sol.zin.real(), ref.sol.zin.imag(), err);
         EXPECT_LT(err, tc.tol) << tc.name;
+    }
+}
+
+TEST(Ground, DistantImageCarriesTheNormalIncidenceReflection) {
+    // Far above a lossless dielectric every segment pair sees its image almost straight
+    // down, so the image coupling of a horizontal dipole is the perfect-ground one times
+    // -Rh(normal) = (sqrt(eps) - 1) / (sqrt(eps) + 1); the shape change of the current is
+    // second order in the small image coupling.
+    const double h = 4.0;
+    Mesh mesh = build_mesh({WireSpec{{-0.24, 0, h}, {0.24, 0, h}, 24, 1e-3}});
+    Model model;
+    model.sources = {source_at(unk_at(mesh, 0, 0, h))};
+    const cd zfree = run(model, mesh).sol.zin;
+    model.ground = GND_PERFECT;
+    const cd zperf = run(model, mesh).sol.zin;
+    for (double eps : {4.0, 16.0}) {
+        model.ground = GND_REAL;
+        model.gnd_eps = eps;
+        model.gnd_sigma = 0;
+        const cd zreal = run(model, mesh).sol.zin;
+        const double expect = (std::sqrt(eps) - 1) / (std::sqrt(eps) + 1);
+        const cd ratio = (zreal - zfree) / (zperf - zfree);
+        std::printf("eps %.0f: image share %.4f %+.4fj, Fresnel %.4f\n", eps, ratio.real(), ratio.imag(), expect);
+        EXPECT_LT(std::abs(ratio - expect), 0.02 * expect) << "eps " << eps;
     }
 }
 
