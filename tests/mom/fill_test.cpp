@@ -230,6 +230,8 @@ TEST(Loss, DistributedLossesBalanceTheInputPower) {
         {"per-metre series load, segments 4-9", 0, load(2, 1, 4, 9, 2.0, 0), part, 2.0},
         {"lumped series load spread over segments 4-9", 0, load(0, 1, 4, 9, 2.0 * seglen, 1e-7), part, 2.0},
         {"load on another tag", 0, load(2, 2, 0, 0, 2.0, 0), {}, 0},
+        // A conductivity load replaces what the wire had: zero conductivity makes it lossless.
+        {"conductivity load 0 on a copper wire", 5.8e7, load(5, 0, 0, 0, 0, 0), {}, 0},
     };
     for (const auto& tc : cases) {
         Mesh mesh = build_mesh({WireSpec{{0, 0, -h}, {0, 0, h}, nseg, a, tc.sigma}});
