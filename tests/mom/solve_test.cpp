@@ -158,6 +158,13 @@ TEST(Sources, StandingWaveRatio) {
     model.loads = {l};
     Solved m = run(model, mesh);
     EXPECT_NEAR(m.sol.swr, 1.0, 1e-9) << "zin " << m.sol.zin;
+    // A negative resistance that cancels the radiation resistance leaves a pure reactance:
+    // total reflection, and the ratio is held at the finite 2 / 1e-12 instead of infinity.
+    l.r = -s.sol.zin.real();
+    l.l = 0;
+    model.loads = {l};
+    Solved r = run(model, mesh);
+    EXPECT_NEAR(r.sol.swr / 2e12, 1.0, 1e-3) << "zin " << r.sol.zin << " swr " << r.sol.swr;
 }
 
 TEST(Solve, SingularSystemReturnsMinusTwoAndKeepsOutputs) {
