@@ -66,13 +66,7 @@ struct DipoleRow {
         }
         mesh.nseg = (int)mesh.segs.size();
         mesh.nunk = (int)mesh.unks.size();
-        mesh.seg_nunk.assign((size_t)mesh.nseg, 0);
-        mesh.seg_unks.assign((size_t)mesh.nseg * MESH_MAXREF, SegRef{});
-        for (int u = 0; u < mesh.nunk; u++)
-            for (int p = 0; p < 2; p++) {
-                const int s = mesh.unks[(size_t)u].part[p].seg;
-                mesh.seg_unks[(size_t)s * MESH_MAXREF + (size_t)mesh.seg_nunk[(size_t)s]++] = {u, p};
-            }
+        mesh_index_refs(mesh, nullptr, 0);
         Source src;
         src.unk = SEG_PER_DIPOLE / 2 - 1;  // node between segments 12 and 13
         model.sources.push_back(src);

@@ -55,8 +55,10 @@ struct Mesh {
     std::vector<MeshNode> nodes;
     int nunk = 0;
     std::vector<Unknown> unks;
-    // Per-segment references: seg_unks[s * MESH_MAXREF + k], k < seg_nunk[s].
+    // Per-segment references, packed: those of segment s are
+    // seg_unks[seg_off[s] + k] for k < seg_nunk[s] (at most MESH_MAXREF each).
     std::vector<int> seg_nunk;
+    std::vector<int> seg_off;
     std::vector<SegRef> seg_unks;
     char warnings[MESH_MAXWARN][200] = {};
     int nwarn = 0;
@@ -66,11 +68,14 @@ struct Mesh {
     std::vector<Wire> allwires;  // set only when the model had curves
     int nallwire = 0;
 
-    const SegRef* refs(int s) const { return &seg_unks[(size_t)s * MESH_MAXREF]; }
+    const SegRef* refs(int s) const { return seg_unks.data() + seg_off[(size_t)s]; }
 };
 
 int mesh_build(Model& model, Mesh& mesh, double f, char* errbuf, int errlen);
 int mesh_build_core(Model& model, Mesh& mesh, char* errbuf, int errlen);
 void mesh_free(Mesh& mesh);
+// Lists every part of every unknown under its segment, in unknown order (seg_nunk, seg_off,
+// seg_unks); -1 with a message when a segment would hold more than MESH_MAXREF.
+int mesh_index_refs(Mesh& mesh, char* errbuf, int errlen);
 int add_seg(Mesh& mesh, int& capacity, const double a[3], const double b[3], const Wire& w, int wire_index, int segno);
 void warn(Mesh& mesh, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

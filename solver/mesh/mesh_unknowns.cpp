@@ -176,19 +176,7 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
         return -1;
     }
 
-    mesh.seg_nunk.assign((size_t)mesh.nseg, 0);
-    mesh.seg_unks.assign((size_t)mesh.nseg * MESH_MAXREF, SegRef{0, 0});
-    for (int ui = 0; ui < mesh.nunk; ui++) {
-        const Unknown& u = mesh.unks[ui];
-        for (int p = 0; p < u.npart; p++) {
-            int s = u.part[p].seg;
-            if (mesh.seg_nunk[s] >= MESH_MAXREF) {
-                snprintf(err, errlen, "too many wires at one junction");
-                return -1;
-            }
-            mesh.seg_unks[(size_t)s * MESH_MAXREF + mesh.seg_nunk[s]++] = SegRef{ui, p};
-        }
-    }
+    if (mesh_index_refs(mesh, err, errlen)) return -1;
 
     for (const MeshFeed& f : feeds) {
         int taken = -1;
@@ -204,6 +192,30 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
             return -1;
         }
         *f.unk_out = taken;
+    }
+    return 0;
+}
+
+int mesh_index_refs(Mesh& mesh, char* errbuf, int errlen) {
+    // Count first, then place: the lists stay packed, so memory follows the number of
+    // references rather than the worst case of a junction.
+    const size_t ns = (size_t)mesh.nseg;
+    mesh.seg_nunk.assign(ns, 0);
+    for (const Unknown& u : mesh.unks)
+        for (int p = 0; p < u.npart; p++) {
+            int s = u.part[p].seg;
+            if (++mesh.seg_nunk[(size_t)s] > MESH_MAXREF) {
+                if (errbuf && errlen > 0) snprintf(errbuf, (size_t)errlen, "too many wires at one junction");
+                return -1;
+            }
+        }
+    mesh.seg_off.assign(ns + 1, 0);
+    for (size_t s = 0; s < ns; s++) mesh.seg_off[s + 1] = mesh.seg_off[s] + mesh.seg_nunk[s];
+    mesh.seg_unks.assign((size_t)mesh.seg_off[ns], SegRef{0, 0});
+    std::vector<int> fill(mesh.seg_off.begin(), mesh.seg_off.end() - 1);
+    for (int ui = 0; ui < (int)mesh.unks.size(); ui++) {
+        const Unknown& u = mesh.unks[(size_t)ui];
+        for (int p = 0; p < u.npart; p++) mesh.seg_unks[(size_t)fill[(size_t)u.part[p].seg]++] = SegRef{ui, p};
     }
     return 0;
 }

@@ -39,8 +39,6 @@ inline void fixture_wire_mesh(Mesh& mesh, const double a[3], const double b[3], 
         s.node_a = node0 + k;
         s.node_b = node0 + k + 1;
         mesh.segs.push_back(s);
-        mesh.seg_nunk.push_back(0);
-        mesh.seg_unks.resize(mesh.seg_unks.size() + MESH_MAXREF);
         mesh.minlen = std::min(mesh.minlen, s.len);
         mesh.maxlen = std::max(mesh.maxlen, s.len);
         mesh.minlr = std::min(mesh.minlr, s.len / radius);
@@ -52,13 +50,10 @@ inline void fixture_wire_mesh(Mesh& mesh, const double a[3], const double b[3], 
         u.part[0] = {seg0 + k - 1, 1, +1};  // current enters the node through the segment below
         u.part[1] = {seg0 + k, 0, +1};      // and leaves through the segment above
         u.node = node0 + k;
-        const int id = mesh.nunk++;
+        mesh.nunk++;
         mesh.unks.push_back(u);
-        for (int p = 0; p < 2; ++p) {
-            const int s = u.part[p].seg;
-            mesh.seg_unks[(size_t)s * MESH_MAXREF + mesh.seg_nunk[s]++] = SegRef{id, p};
-        }
     }
+    mesh_index_refs(mesh, nullptr, 0);
 }
 
 inline std::string fixture_read(const std::string& path) {

@@ -97,13 +97,7 @@ inline void add_uniform(Mesh& m, const double a[3], const double b[3])
 // Per-segment reference lists, as the far field's consumers of a Mesh expect them filled.
 inline void finish(Mesh& m)
 {
-    m.seg_nunk.assign(m.nseg, 0);
-    m.seg_unks.assign((size_t)m.nseg * MESH_MAXREF, SegRef{0, 0});
-    for (int k = 0; k < m.nunk; k++)
-        for (int p = 0; p < m.unks[k].npart; p++) {
-            int s = m.unks[k].part[p].seg;
-            m.seg_unks[(size_t)s * MESH_MAXREF + m.seg_nunk[s]++] = SegRef{k, p};
-        }
+    mesh_index_refs(m, nullptr, 0);
 }
 
 // Centre-fed straight wire of total length len along unit direction d through c, with the

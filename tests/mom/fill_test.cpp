@@ -86,20 +86,16 @@ TEST(Fill, ColourClassesNeverShareAnUnknown) {
     const int ns = 65;
     dense.nseg = ns;
     dense.segs.resize(ns);
-    dense.seg_nunk.assign(ns, 0);
-    dense.seg_unks.assign((size_t)ns * MESH_MAXREF, SegRef{});
     for (int a = 0; a < ns; a++)
         for (int b = a + 1; b < ns; b++) {
             Unknown u{};
             u.npart = 2;
             u.part[0] = {a, 1, 1};
             u.part[1] = {b, 0, 1};
-            int id = (int)dense.unks.size();
             dense.unks.push_back(u);
-            dense.seg_unks[(size_t)a * MESH_MAXREF + (size_t)dense.seg_nunk[(size_t)a]++] = {id, 0};
-            dense.seg_unks[(size_t)b * MESH_MAXREF + (size_t)dense.seg_nunk[(size_t)b]++] = {id, 1};
         }
     dense.nunk = (int)dense.unks.size();
+    ASSERT_EQ(mesh_index_refs(dense, nullptr, 0), 0);
     for (const Mesh* m : {static_cast<const Mesh*>(&dense), static_cast<const Mesh*>(nullptr)}) {
         Mesh junction = junction_mesh(false);
         const Mesh& mesh = m ? *m : junction;

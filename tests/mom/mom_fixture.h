@@ -91,13 +91,7 @@ inline Mesh build_mesh(const std::vector<WireSpec>& wires, bool ground = false) 
         }
     }
     m.nunk = (int)m.unks.size();
-    m.seg_nunk.assign((size_t)m.nseg, 0);
-    m.seg_unks.assign((size_t)m.nseg * MESH_MAXREF, SegRef{});
-    for (int u = 0; u < m.nunk; u++)
-        for (int p = 0; p < m.unks[(size_t)u].npart; p++) {
-            int s = m.unks[(size_t)u].part[p].seg;
-            m.seg_unks[(size_t)s * MESH_MAXREF + (size_t)m.seg_nunk[(size_t)s]++] = {u, p};
-        }
+    mesh_index_refs(m, nullptr, 0);
     return m;
 }
 
