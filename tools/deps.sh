@@ -2,7 +2,7 @@
 # Installs with apt-get whatever this machine lacks for building and testing.
 # Usage: tools/deps.sh [gui]   ("gui" adds the Windows cross compiler and Wine)
 set -euo pipefail
-pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev)
+pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev nec2c)
 if [[ "${1:-}" == "gui" ]]; then
   pkgs+=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth imagemagick xdotool fonts-wine zip)
 fi
