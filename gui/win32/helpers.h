@@ -5,6 +5,26 @@
 #include <cstddef>
 
 // Growable byte buffer; a zero byte is always kept behind the used bytes.
+// Off-screen bitmap of a window's client size: paint into dc, then the destructor copies
+// it to the screen in one go (no flicker) and releases the GDI objects.
+struct Offscreen {
+  HDC target, dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+  int w, h;
+  Offscreen(HDC t, int width, int height)
+      : target(t), dc(CreateCompatibleDC(t)), bmp(CreateCompatibleBitmap(t, width, height)),
+        old(SelectObject(dc, bmp)), w(width), h(height) {}
+  ~Offscreen() {
+    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  Offscreen(const Offscreen&) = delete;
+  Offscreen& operator=(const Offscreen&) = delete;
+};
+
 struct ByteBuf {
   char* data = nullptr;
   size_t len = 0;

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "app.h"
+#include "helpers.h"
 #include "layout_calc.h"
 
 HINSTANCE hInst;
@@ -134,9 +135,8 @@ static void paint_background(HDC dc) {
   GetClientRect(hMain, &rc);
   int W = rc.right, H = rc.bottom;
   if (W <= 0 || H <= 0) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, W, H);
-  HGDIOBJ oldbmp = SelectObject(mem, bmp);
+  Offscreen off(dc, W, H);
+  HDC mem = off.dc;
 
   FillRect(mem, &rc, brBg);
   TRIVERTEX v[2] = {{0, 0, 15 << 8, 42 << 8, 82 << 8, 0}, {W, 64, 22 << 8, 54 << 8, 104 << 8, 0}};
@@ -181,11 +181,6 @@ static void paint_background(HDC dc) {
   SelectObject(mem, op);
   SelectObject(mem, ob);
   DeleteObject(pen);
-
-  BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, oldbmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 void draw_button(const DRAWITEMSTRUCT* di) {

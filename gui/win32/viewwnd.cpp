@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app.h"
+#include "helpers.h"
 
 wchar_t gMeshInfo[256];
 int vShowMesh = 1, vShowI = 1;
@@ -12,9 +13,8 @@ static void paint_view(HWND hwnd, HDC dc) {
   GetClientRect(hwnd, &rc);
   int W = rc.right, H = rc.bottom;
   if (W <= 0 || H <= 0) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateCompatibleBitmap(dc, W, H);
-  HGDIOBJ ob = SelectObject(mem, bmp);
+  Offscreen off(dc, W, H);
+  HDC mem = off.dc;
   HBRUSH bg = CreateSolidBrush(RGB(0xFA, 0xFB, 0xFD));
   FillRect(mem, &rc, bg);
   DeleteObject(bg);
@@ -30,10 +30,6 @@ static void paint_view(HWND hwnd, HDC dc) {
             L"feed, violet = load",
             -1, &hint, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   SelectObject(mem, of);
-  BitBlt(dc, 0, 0, W, H, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, ob);
-  DeleteObject(bmp);
-  DeleteDC(mem);
 }
 
 LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
