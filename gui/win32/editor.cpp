@@ -175,11 +175,48 @@ static std::string colored_rtf(const std::wstring& t, int nec) {
   return rtf;
 }
 
+// A batch of the program's own edits: change notifications are ignored and drawing is frozen
+// until the batch ends; with keep_view the selection (in sel, which the batch may move) and
+// the scroll position are put back at the end.
+struct EditBatch {
+  bool keep_view;
+  CHARRANGE sel{};
+  POINT scroll{};
+  explicit EditBatch(bool keep) : keep_view(keep) {
+    gColoring = 1;
+    SendMessageW(hEdit, WM_SETREDRAW, FALSE, 0);
+    if (keep_view) {
+      SendMessageW(hEdit, EM_EXGETSEL, 0, (LPARAM)&sel);
+      SendMessageW(hEdit, EM_GETSCROLLPOS, 0, (LPARAM)&scroll);
+    }
+  }
+  ~EditBatch() {
+    if (keep_view) {
+      SendMessageW(hEdit, EM_EXSETSEL, 0, (LPARAM)&sel);
+      SendMessageW(hEdit, EM_SETSCROLLPOS, 0, (LPARAM)&scroll);
+    }
+    SendMessageW(hEdit, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hEdit, nullptr, TRUE);
+    gColoring = 0;
+  }
+  EditBatch(const EditBatch&) = delete;
+  EditBatch& operator=(const EditBatch&) = delete;
+};
+
+// Lengths of the common beginning (p) and of the common end after it (q) of two texts: what
+// lies between is all that changed.
+static void common_ends(const std::wstring& x, const std::wstring& y, size_t& p, size_t& q) {
+  size_t n = std::min(x.size(), y.size());
+  p = q = 0;
+  while (p < n && x[p] == y[p]) p++;
+  while (q < n - p && x[x.size() - 1 - q] == y[y.size() - 1 - q]) q++;
+}
+
 // The program's own replacement of the whole text (load, new model, form update); change
 // notifications are ignored meanwhile. The text arrives already coloured for nec.
 void set_edit_text(const wchar_t* text, int nec) {
-  gColoring = 1;
   if (!is_rich()) {
+    gColoring = 1;
     SetWindowTextW(hEdit, text);
     gColoring = 0;
     return;
@@ -188,7 +225,7 @@ void set_edit_text(const wchar_t* text, int nec) {
   if (t.size() > COLOR_TEXT_MAX) {
     // Plain text in the plain text colour; emptying first keeps the previous text's first
     // format (a bold keyword, say) from spreading over the new text.
-    SendMessageW(hEdit, WM_SETREDRAW, FALSE, 0);
+    EditBatch batch(false);
     SetWindowTextW(hEdit, L"");
     CHARFORMAT2W cf{};
     cf.cbSize = sizeof cf;
@@ -196,11 +233,8 @@ void set_edit_text(const wchar_t* text, int nec) {
     cf.crTextColor = colorref(CLR_TEXT);
     SendMessageW(hEdit, EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&cf);
     SetWindowTextW(hEdit, text);
-    SendMessageW(hEdit, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hEdit, nullptr, TRUE);
     gShown.clear();
     gShownNec = -1;
-    gColoring = 0;
     return;
   }
   CHARFORMAT2W def{};
@@ -209,17 +243,14 @@ void set_edit_text(const wchar_t* text, int nec) {
   std::string rtf = colored_rtf(t, nec);
   RtfSource src{&rtf, 0};
   EDITSTREAM es{(DWORD_PTR)&src, 0, rtf_read};
-  SendMessageW(hEdit, WM_SETREDRAW, FALSE, 0);
+  EditBatch batch(false);
   SendMessageW(hEdit, EM_STREAMIN, SF_RTF, (LPARAM)&es);
   // The document carries colours only; face and size come from the editor's font.
   def.dwMask = CFM_FACE | CFM_SIZE | CFM_CHARSET;
   SendMessageW(hEdit, EM_SETCHARFORMAT, SCF_ALL, (LPARAM)&def);
   SendMessageW(hEdit, EM_EMPTYUNDOBUFFER, 0, 0);
-  SendMessageW(hEdit, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hEdit, nullptr, TRUE);
   gShown = to_cr_form(get_edit_text_cr().c_str());
   gShownNec = nec;
-  gColoring = 0;
 }
 
 // Replaces the editor text by a new version of it, touching only the span that differs, so
@@ -235,15 +266,9 @@ void replace_edit_text(const wchar_t* text) {
   std::wstring cur = to_cr_form(get_edit_text_cr().c_str());
   std::wstring t = to_cr_form(text);
   if (cur == t) return;
-  size_t n = std::min(cur.size(), t.size()), p = 0, q = 0;
-  while (p < n && cur[p] == t[p]) p++;
-  while (q < n - p && cur[cur.size() - 1 - q] == t[t.size() - 1 - q]) q++;
-  gColoring = 1;
-  SendMessageW(hEdit, WM_SETREDRAW, FALSE, 0);
-  CHARRANGE sel{};
-  SendMessageW(hEdit, EM_EXGETSEL, 0, (LPARAM)&sel);
-  POINT scroll{};
-  SendMessageW(hEdit, EM_GETSCROLLPOS, 0, (LPARAM)&scroll);
+  size_t p, q;
+  common_ends(cur, t, p, q);
+  EditBatch batch(true);
   CHARRANGE span{(LONG)p, (LONG)(cur.size() - q)};
   SendMessageW(hEdit, EM_EXSETSEL, 0, (LPARAM)&span);
   std::wstring mid = t.substr(p, t.size() - q - p);
@@ -251,12 +276,7 @@ void replace_edit_text(const wchar_t* text) {
   // The selection keeps its place when it lies before the change, else it moves with the end.
   LONG shift = (LONG)t.size() - (LONG)cur.size();
   auto moved = [&](LONG x) { return x <= (LONG)p ? x : std::max((LONG)p, x + shift); };
-  CHARRANGE back{moved(sel.cpMin), moved(sel.cpMax)};
-  SendMessageW(hEdit, EM_EXSETSEL, 0, (LPARAM)&back);
-  SendMessageW(hEdit, EM_SETSCROLLPOS, 0, (LPARAM)&scroll);
-  SendMessageW(hEdit, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hEdit, nullptr, TRUE);
-  gColoring = 0;
+  batch.sel = CHARRANGE{moved(batch.sel.cpMin), moved(batch.sel.cpMax)};
 }
 
 // The control's text with single-CR line ends, positions as the control counts them.
@@ -295,12 +315,7 @@ void recolor() {
   if (t.size() > COLOR_TEXT_MAX) return;
   if (gShownNec == gIsNec && t == gShown) return;
   size_t from = 0, to_end = 0;  // changed span: [from, t.size() - to_end)
-  if (gShownNec == gIsNec) {
-    size_t n = std::min(t.size(), gShown.size());
-    while (from < n && t[from] == gShown[from]) from++;
-    while (to_end < n - from && t[t.size() - 1 - to_end] == gShown[gShown.size() - 1 - to_end])
-      to_end++;
-  }
+  if (gShownNec == gIsNec) common_ends(t, gShown, from, to_end);
   // Widen to whole lines: from the start of the first changed line to the end of the last.
   size_t a = 0;
   if (from > 0) {
@@ -311,13 +326,7 @@ void recolor() {
   size_t eb = t.find(L'\r', b);
   b = eb == std::wstring::npos ? t.size() : eb;
 
-  gColoring = 1;
-  SendMessageW(hEdit, WM_SETREDRAW, FALSE, 0);
-  CHARRANGE sel{};
-  SendMessageW(hEdit, EM_EXGETSEL, 0, (LPARAM)&sel);
-  POINT scroll{};
-  SendMessageW(hEdit, EM_GETSCROLLPOS, 0, (LPARAM)&scroll);
-
+  EditBatch batch(true);
   if (b > a) apply_format((LONG)a, (LONG)b, CLR_TEXT, false);
   std::vector<unsigned> palette;
   std::vector<int> attr;
@@ -336,14 +345,8 @@ void recolor() {
     if (e >= b) break;
     i = e + 1;
   }
-
-  SendMessageW(hEdit, EM_EXSETSEL, 0, (LPARAM)&sel);
-  SendMessageW(hEdit, EM_SETSCROLLPOS, 0, (LPARAM)&scroll);
-  SendMessageW(hEdit, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hEdit, nullptr, TRUE);
   gShown = std::move(t);
   gShownNec = gIsNec;
-  gColoring = 0;
 }
 
 void insert_template(int k) {
