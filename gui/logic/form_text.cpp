@@ -136,16 +136,24 @@ bool starts_expression(const std::wstring& s) {
   return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_' || c == L'(';
 }
 
-// Words of the last line of the text whose command is kw, without its comment.
-std::vector<std::wstring> last_command(const std::wstring& text, std::wstring_view kw) {
-  std::vector<std::wstring> found;
-  std::wstring_view all(text);
+// The lines of a text, split at LF (a CR before it stays with its line); a final LF does not
+// start another, empty line.
+std::vector<std::wstring_view> split_lines(std::wstring_view all) {
+  std::vector<std::wstring_view> lines;
   size_t pos = 0;
   while (pos < all.size()) {
     size_t lf = all.find(L'\n', pos);
     size_t end = (lf == std::wstring_view::npos) ? all.size() : lf;
-    std::wstring_view line = all.substr(pos, end - pos);
+    lines.push_back(all.substr(pos, end - pos));
     pos = end + 1;
+  }
+  return lines;
+}
+
+// Words of the last line of the text whose command is kw, without its comment.
+std::vector<std::wstring> last_command(const std::wstring& text, std::wstring_view kw) {
+  std::vector<std::wstring> found;
+  for (std::wstring_view line : split_lines(text)) {
     if (!first_word_is(line, kw)) continue;
     found = words_of(line.substr(0, std::min(line.find(L'#'), READ_LINE_MAX)));
   }
@@ -168,13 +176,8 @@ void text_to_form(const std::wstring& text, FormState& st) {
   st.ground = 0;
   st.material = 0;
 
-  std::wstring_view all(text);
-  size_t pos = 0;
-  while (pos <= all.size()) {
-    size_t lf = all.find(L'\n', pos);
-    size_t end = (lf == std::wstring_view::npos) ? all.size() : lf;
-    std::wstring_view line = all.substr(pos, std::min(end - pos, READ_LINE_MAX));
-    pos = end + 1;
+  for (std::wstring_view line : split_lines(text)) {
+    line = line.substr(0, std::min(line.size(), READ_LINE_MAX));
 
     // A "#" starts a comment, except in a title, where it is part of the name.
     size_t hash = line.find(L'#');
@@ -220,7 +223,6 @@ void text_to_form(const std::wstring& text, FormState& st) {
     } else if (eq_nocase(cmd, L"Z0")) {
       st.field[ROW_Z0] = w[1];
     }
-    if (lf == std::wstring_view::npos) break;
   }
 }
 
@@ -290,14 +292,8 @@ std::wstring form_to_text(const std::wstring& text, FormState& st) {
   std::wstring out;
   out.reserve(text.size() + 256);
   bool seen[6] = {};
-  std::wstring_view all(text);
-  size_t pos = 0;
-  while (pos < all.size()) {
-    size_t lf = all.find(L'\n', pos);
-    size_t end = (lf == std::wstring_view::npos) ? all.size() : lf;
-    // Lines are copied whole, however long: cutting them would lose model text on save.
-    std::wstring_view line = all.substr(pos, end - pos);
-    pos = (lf == std::wstring_view::npos) ? all.size() : lf + 1;
+  // Lines are copied whole, however long: cutting them would lose model text on save.
+  for (std::wstring_view line : split_lines(text)) {
     if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
 
     int k = -1;
