@@ -267,13 +267,26 @@ int cmd_wire(NatCtx& c) {
     return 0;
 }
 
-int cmd_source(NatCtx& c) {
+// The record a SOURCE or LOAD line adds, placed on the wire or curve named by its first
+// token at the percentage given by its second; null (message set) for an unknown name.
+template <class Feed>
+Feed* add_feed(NatCtx& c, Feed& (*add)(Model&)) {
     int wi, ci;
-    if (wire_ref(c, c.tok[1], &wi, &ci) != 0) return nat_fail(c, "unknown wire '%s'", c.tok[1]);
-    Source& s = add_src(*c.m);
-    s.wire = wi;
-    s.curve = ci;
-    s.pos = nat_num(c.tok[2]) / 100;
+    if (wire_ref(c, c.tok[1], &wi, &ci) != 0) {
+        nat_fail(c, "unknown wire '%s'", c.tok[1]);
+        return nullptr;
+    }
+    Feed& f = add(*c.m);
+    f.wire = wi;
+    f.curve = ci;
+    f.pos = nat_num(c.tok[2]) / 100;
+    return &f;
+}
+
+int cmd_source(NatCtx& c) {
+    Source* src = add_feed(c, add_src);
+    if (!src) return -1;
+    Source& s = *src;
     const char* v;
     double amp = 1, ph = 0;
     if ((v = kv(c.tok, c.ntok, 3, "v"))) amp = nat_num(v);
@@ -283,12 +296,9 @@ int cmd_source(NatCtx& c) {
 }
 
 int cmd_load(NatCtx& c) {
-    int wi, ci;
-    if (wire_ref(c, c.tok[1], &wi, &ci) != 0) return nat_fail(c, "unknown wire '%s'", c.tok[1]);
-    Load& l = add_load(*c.m);
-    l.wire = wi;
-    l.curve = ci;
-    l.pos = nat_num(c.tok[2]) / 100;
+    Load* load = add_feed(c, add_load);
+    if (!load) return -1;
+    Load& l = *load;
     const char* v;
     if ((v = kv(c.tok, c.ntok, 3, "r"))) l.r = nat_num(v);
     if ((v = kv(c.tok, c.ntok, 3, "l"))) l.l = nat_num(v);
