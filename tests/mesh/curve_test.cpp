@@ -74,10 +74,7 @@ TEST(CurveCutting, CentreSourceLandsOnMiddleNode) {
     for (const Case& c : cases) {
         Model m = model_at(c.lambda);
         m.curves.push_back(polyline({{0, 0, 0}, {c.len, 0, 0}}));
-        Source s;
-        s.curve = 0;
-        s.pos = 0.5;
-        m.sources.push_back(s);
+        add_curve_source(m, 0, 0.5);
         Mesh mesh;
         std::string err;
         ASSERT_EQ(build(m, mesh, err), 0) << err;
@@ -95,10 +92,7 @@ TEST(CurveCutting, SourceAtCurveEndJoinsFollowingWire) {
     Model m = model_at(10);
     add_wire(m, {0, 0, 1}, {0, 0, 2});
     m.curves.push_back(polyline({{0, 0, 0}, {0, 0.1, 0.5}, {0, 0, 1}}));
-    Source s;
-    s.curve = 0;
-    s.pos = 1;
-    m.sources.push_back(s);
+    add_curve_source(m, 0, 1);
     Mesh mesh;
     std::string err;
     ASSERT_EQ(build(m, mesh, err), 0) << err;
@@ -116,10 +110,7 @@ TEST(CurveCutting, CurveOfOnePointLeavesItsSourceWithoutCurrent) {
     Model m = model_at(10);
     add_wire(m, {0, 0, 0}, {1, 0, 0});
     m.curves.push_back(polyline({{0, 0, 1}}));
-    Source s;
-    s.curve = 0;
-    s.pos = 0.5;
-    m.sources.push_back(s);
+    add_curve_source(m, 0, 0.5);
     Mesh mesh;
     std::string err;
     EXPECT_EQ(build(m, mesh, err), -1);

@@ -42,6 +42,13 @@ inline void add_source(Model& m, int wire, double pos) {
     m.sources.push_back(s);
 }
 
+inline void add_curve_source(Model& m, int curve, double pos) {
+    Source s;
+    s.curve = curve;
+    s.pos = pos;
+    m.sources.push_back(s);
+}
+
 // Runs mesh_build; returns its result and leaves the message in err.
 inline int build(Model& m, Mesh& mesh, std::string& err) {
     char buf[512] = {0};
