@@ -552,23 +552,18 @@ double wire_radius(char* const* tok, int n, int first, double lf, bool with_dmm)
     return r;
 }
 
-static std::string lower(const char* s) {
-    std::string r(s);
-    for (char& ch : r) ch = (char)std::tolower((unsigned char)ch);
-    return r;
-}
-
 int wire_ref(NatCtx& c, const char* ref, int* wire, int* curve) {
     const Model& m = *c.m;
     NameIndex& ix = c.names;
     // Names never change after their line, so only records added since the last call are new;
     // emplace keeps the first record of a name.
-    for (; ix.ncurve < m.ncurve(); ix.ncurve++) ix.curves.emplace(lower(m.curves[ix.ncurve].name), ix.ncurve);
+    for (; ix.ncurve < m.ncurve(); ix.ncurve++)
+        ix.curves.emplace(nocase_lower(m.curves[ix.ncurve].name), ix.ncurve);
     for (; ix.nwire < m.nwire(); ix.nwire++)
-        if (m.wires[ix.nwire].name[0]) ix.wires.emplace(lower(m.wires[ix.nwire].name), ix.nwire);
+        if (m.wires[ix.nwire].name[0]) ix.wires.emplace(nocase_lower(m.wires[ix.nwire].name), ix.nwire);
     *wire = -1;
     *curve = -1;
-    std::string key = lower(ref);
+    std::string key = nocase_lower(ref);
     if (auto it = ix.curves.find(key); it != ix.curves.end()) {
         *curve = it->second;
         return 0;

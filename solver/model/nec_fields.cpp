@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "model/expr.h"
+#include "model/nocase.h"
 #include "model/tokenize.h"
 
 static const double DEG = 3.141592653589793 / 180.0;
 static const int MAX_DEPTH = 32;  // nesting of function calls the rewriter follows
-
-static std::string lower(const std::string& s) {
-    std::string r = s;
-    for (char& ch : r) ch = (char)std::tolower((unsigned char)ch);
-    return r;
-}
 
 static std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();
@@ -120,7 +115,7 @@ static bool rewrite(const std::string& s, int depth, std::string& out) {
             double f, v;
             bool glued = k < n && (std::isdigit((unsigned char)s[k]) || s[k] == '_');
             std::string word = s.substr(u, k - u);
-            if (k > u && !glued && unit_factor(lower(word), &f) &&
+            if (k > u && !glued && unit_factor(nocase_lower(word), &f) &&
                 (u == j || !expr_getvar(word.c_str(), &v))) {
                 out += "(" + num + "*" + num_text(f) + ")";
                 i = k;
@@ -133,7 +128,7 @@ static bool rewrite(const std::string& s, int depth, std::string& out) {
         if (std::isalpha(c) || c == '_') {
             size_t j = i;
             while (j < n && (std::isalnum((unsigned char)s[j]) || s[j] == '_')) j++;
-            std::string name = s.substr(i, j - i), lname = lower(name);
+            std::string name = s.substr(i, j - i), lname = nocase_lower(name);
             size_t k = j;
             while (k < n && std::isspace((unsigned char)s[k])) k++;
             if (k < n && s[k] == '(') {

@@ -2,12 +2,19 @@
 #pragma once
 #include <cctype>
 #include <cstddef>
+#include <string>
 
 // True when a and b are equal without regard to case.
 inline bool nocase_eq(const char* a, const char* b) {
     for (; *a && *b; a++, b++)
         if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b)) return false;
     return *a == *b;
+}
+
+// s in lower case, for keys of a case-blind lookup table.
+inline std::string nocase_lower(std::string s) {
+    for (char& ch : s) ch = (char)std::tolower((unsigned char)ch);
+    return s;
 }
 
 // True when the first n characters of a and b agree without regard to case (shorter
