@@ -1,5 +1,4 @@
 // Entry of kelmo: mode dispatch, and the start of a plain run (options, model reading).
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +58,7 @@ int run_main(int argc, char** argv) {
     }
     if (!opt.model_path) return usage();
 
-    long long t0_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
+    const long long t0_ms = run_clock_ms();
 
     Model model;
     char msg[512];
