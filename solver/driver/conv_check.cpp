@@ -14,15 +14,10 @@ int conv_check(const Model& model, double f, std::complex<double> z1, std::compl
     fine.segwl = model.segwl * 2;
     Mesh mesh;
     char msg[512] = {0};
-    if (mesh_build(fine, mesh, f, msg, (int)sizeof msg) != 0) {
-        mesh_free(mesh);
-        return -1;
-    }
+    if (mesh_build(fine, mesh, f, msg, (int)sizeof msg) != 0) return -1;
     std::vector<std::complex<double>> cur((size_t)mesh.nunk);
     FreqSolution sol;
-    const int rc = solve_freq(fine, mesh, f, cur.data(), sol, 0, nullptr);
-    mesh_free(mesh);
-    if (rc != 0) return -1;
+    if (solve_freq(fine, mesh, f, cur.data(), sol, 0, nullptr) != 0) return -1;
     z2 = sol.zin;
     dz = std::abs(z2 - z1) / std::abs(z2);
     return 0;

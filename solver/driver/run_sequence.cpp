@@ -63,12 +63,8 @@ int preview(Model& model, Mesh& mesh, const RunOptions& opt) {
     const std::string path = out_path(opt.outdir, "mesh.json", ok);
     // The preview's reader looks only at the exit code and mesh.json, so a failed write
     // ends silently with code 5.
-    if (!ok || write_mesh_json(path.c_str(), model, mesh) != 0) {
-        mesh_free(mesh);
-        return 5;
-    }
+    if (!ok || write_mesh_json(path.c_str(), model, mesh) != 0) return 5;
     if (!opt.quiet) printf("Mesh written to %s\n", path.c_str());
-    mesh_free(mesh);
     return 0;
 }
 
@@ -81,7 +77,6 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
         printf("ERROR: %s\n", msg);
         fflush(stdout);
         if (opt.preview) write_mesh_error(opt.outdir, msg);
-        mesh_free(mesh);
         return 3;
     }
     make_out_dir(opt.outdir);
@@ -93,7 +88,6 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
         // Five float arrays of that many points would not fit in memory; refuse before solving.
         printf("ERROR: pattern steps dth %g, dph %g need more than %d grid points\n", res.dth, res.dph,
                PATTERN_MAXPOINTS);
-        mesh_free(mesh);
         return 2;
     }
 
@@ -105,7 +99,6 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
         FreqSolution sol;
         if (solve_freq(model, mesh, freqs[i], res.cur.data(), sol, 0, nullptr) != 0) {
             printf("ERROR: singular matrix at %.6g MHz\n", freqs[i] / 1e6);
-            mesh_free(mesh);
             return 4;
         }
         pattern_summary(model, mesh, freqs[i], res.cur.data(), sol.pin, sol, nullptr, nullptr);
@@ -120,7 +113,6 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     res.src_cur.assign((size_t)model.nsrc(), 0.0);
     if (solve_freq(model, mesh, model.f0, res.cur.data(), res.design, 1, res.src_cur.data()) != 0) {
         printf("ERROR: singular matrix\n");
-        mesh_free(mesh);
         return 4;
     }
     pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
@@ -158,18 +150,15 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     const std::string path = out_path(opt.outdir, "results.json", ok);
     if (!ok || write_results_json(path.c_str(), opt.model_path, model, mesh, res) != 0) {
         printf("ERROR: cannot write %s\n", path.c_str());
-        mesh_free(mesh);
         return 5;
     }
     if (model.nfreq >= 2) {
         const std::string s1p = out_path(opt.outdir, "results.s1p", ok);
         if (!ok || write_s1p(s1p.c_str(), model, res) != 0) {
             printf("ERROR: cannot write %s\n", s1p.c_str());
-            mesh_free(mesh);
             return 5;
         }
     }
     if (!opt.quiet) printf("\nResults written to %s\n", path.c_str());
-    mesh_free(mesh);
     return 0;
 }
