@@ -77,5 +77,5 @@ void mesh_free(Mesh& mesh);
 // Lists every part of every unknown under its segment, in unknown order (seg_nunk, seg_off,
 // seg_unks); -1 with a message when a segment would hold more than MESH_MAXREF.
 int mesh_index_refs(Mesh& mesh, char* errbuf, int errlen);
-int add_seg(Mesh& mesh, int& capacity, const double a[3], const double b[3], const Wire& w, int wire_index, int segno);
+int add_seg(Mesh& mesh, const double a[3], const double b[3], const Wire& w, int wire_index, int segno);
 void warn(Mesh& mesh, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -27,7 +27,6 @@ int mesh_segment_nec(const Model& m, Mesh& mesh, std::vector<char>& second_half,
         snprintf(err, errlen, "the deck asks for more than %d segments", MESH_MAXSEG);
         return -1;
     }
-    int capacity = 0;
     std::unordered_map<int, int> per_tag;
     for (int wi = 0; wi < m.nwire(); wi++) {
         Wire w = m.wires[wi];
@@ -37,7 +36,7 @@ int mesh_segment_nec(const Model& m, Mesh& mesh, std::vector<char>& second_half,
         lerp3(w.a, w.b, 0.0, pa);
         for (int j = 0; j < n; j++) {
             lerp3(w.a, w.b, (double)(j + 1) / n, pb);
-            add_seg(mesh, capacity, pa, pb, w, wi, ++per_tag[w.tag]);
+            add_seg(mesh, pa, pb, w, wi, ++per_tag[w.tag]);
             for (int c = 0; c < 3; c++) pa[c] = pb[c];
         }
     }
@@ -76,19 +75,18 @@ int mesh_segment_nec(const Model& m, Mesh& mesh, std::vector<char>& second_half,
     old.swap(mesh.segs);
     int nold = mesh.nseg;
     mesh.nseg = 0;
-    capacity = 0;
     second_half.clear();
     for (int s = 0; s < nold; s++) {
         const Segment& o = old[s];
         Wire w = m.wires[o.wire];
         if (w.sigma < 0) w.sigma = m.sigma;
         if (mark[s]) {
-            add_seg(mesh, capacity, o.a, o.mid, w, o.wire, o.segno);
-            add_seg(mesh, capacity, o.mid, o.b, w, o.wire, o.segno);
+            add_seg(mesh, o.a, o.mid, w, o.wire, o.segno);
+            add_seg(mesh, o.mid, o.b, w, o.wire, o.segno);
             second_half.push_back(0);
             second_half.push_back(1);
         } else {
-            add_seg(mesh, capacity, o.a, o.b, w, o.wire, o.segno);
+            add_seg(mesh, o.a, o.b, w, o.wire, o.segno);
             second_half.push_back(0);
         }
     }

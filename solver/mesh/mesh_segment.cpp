@@ -181,7 +181,6 @@ int mesh_segment_native(const Model& m, Mesh& mesh, double lambda, char* err, in
 
     double dmax = lambda / m.segwl;
     double tmin = m.taper ? std::max(0.0, dmax / 2.5) : dmax;
-    int capacity = 0;
     std::vector<Brk> kept;
     std::vector<double> pieces;
     for (int wi = 0; wi < nw; wi++) {
@@ -239,7 +238,7 @@ int mesh_segment_native(const Model& m, Mesh& mesh, double lambda, char* err, in
             for (size_t k = 0; k < pieces.size(); k++) {
                 double tn = (k + 1 == pieces.size()) ? t1 : tc + pieces[k] / L;
                 lerp3(w.a, w.b, tn, pb);
-                add_seg(mesh, capacity, pa, pb, w, wi, segno++);
+                add_seg(mesh, pa, pb, w, wi, segno++);
                 for (int c = 0; c < 3; c++) pa[c] = pb[c];
                 tc = tn;
             }

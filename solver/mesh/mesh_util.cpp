@@ -4,12 +4,7 @@
 
 #include "mesh/mesh_internal.h"
 
-int add_seg(Mesh& mesh, int& capacity, const double a[3], const double b[3], const Wire& w, int wire_index,
-            int segno) {
-    if (mesh.nseg >= capacity) {
-        capacity = capacity < 256 ? 256 : capacity * 2;
-        mesh.segs.reserve((size_t)capacity);
-    }
+int add_seg(Mesh& mesh, const double a[3], const double b[3], const Wire& w, int wire_index, int segno) {
     Segment s{};
     for (int k = 0; k < 3; k++) {
         s.a[k] = a[k];
