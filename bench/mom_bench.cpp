@@ -81,7 +81,7 @@ void fill(const Mesh& mesh, std::vector<cd>& z) {
     FillContext ctx;
     ctx.mesh = &mesh;
     ctx.z = z.data();
-    ctx.nunk = ctx.ld = mesh.nunk;
+    ctx.ld = mesh.nunk;
     const double w = 2 * PI * F;
     ctx.k = w / F;
     ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
@@ -100,10 +100,10 @@ bool large_ok(benchmark::State& state, int nunk) {
     return false;
 }
 
-// Distant and adjacent pairs of 0.02 m segments at 1 m wavelength.
-void Mom_PairIntFar(benchmark::State& state) {
+// Pair integrals of 0.02 m segments at 1 m wavelength, the source starting at b.
+void pair_int_rate(benchmark::State& state, const double b[3]) {
     gauss_init();
-    const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1}, b[3] = {0.7, 0.2, 0.1};
+    const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1};
     cd r[4];
     for (auto _ : state) {
         pair_int(a, d, 0.02, b, d, 0.02, 0.001, 2 * PI, r);
@@ -111,17 +111,17 @@ void Mom_PairIntFar(benchmark::State& state) {
     }
     state.counters["pairs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
+
+// A distant pair (far rule) and an adjacent one (near rule).
+void Mom_PairIntFar(benchmark::State& state) {
+    const double b[3] = {0.7, 0.2, 0.1};
+    pair_int_rate(state, b);
+}
 BENCHMARK(Mom_PairIntFar);
 
 void Mom_PairIntNear(benchmark::State& state) {
-    gauss_init();
-    const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1}, b[3] = {0, 0, 0.02};
-    cd r[4];
-    for (auto _ : state) {
-        pair_int(a, d, 0.02, b, d, 0.02, 0.001, 2 * PI, r);
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["pairs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    const double b[3] = {0, 0, 0.02};
+    pair_int_rate(state, b);
 }
 BENCHMARK(Mom_PairIntNear);
 

@@ -128,7 +128,6 @@ void fill_matrix(FillContext& ctx) {
     gauss_init();
     std::vector<std::vector<int>> classes;
     fill_colours(*ctx.mesh, classes);
-    ctx.nseg = ctx.mesh->nseg;
     for (const auto& cls : classes) {
         if (cls.empty()) continue;
         ctx.cls = cls.data();

@@ -12,9 +12,7 @@ struct SommTable;
 struct FillContext {
     const Mesh* mesh = nullptr;
     std::complex<double>* z = nullptr;  // row m = testing unknown, column n = expansion unknown
-    int nunk = 0;
     int ld = 0;  // row stride of z (>= nunk; the solve may reserve room for port unknowns)
-    int nseg = 0;
     int image = 0;         // add the mirror image in z = 0
     int reflect = 0;       // plane-wave reflection coefficients (real ground)
     int quasi_static = 0;  // image weighted by the static factor (eps-1)/(eps+1)

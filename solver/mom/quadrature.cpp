@@ -10,7 +10,6 @@ constexpr double kFourPi = 12.566370614359172;
 
 double GX[17][16];
 double GW[17][16];
-int g_init = 0;
 
 namespace {
 // P_n(x) and P_{n-1}(x) by the three-term recurrence.
@@ -27,6 +26,7 @@ void legendre(int n, double x, double& pn, double& pm) {
 }  // namespace
 
 void gauss_init() {
+    static bool g_init = false;
     if (g_init) return;
     for (int n = 1; n <= 16; n++) {
         for (int k = 0; k < n; k++) {
@@ -48,12 +48,26 @@ void gauss_init() {
             GW[n][k] = 1 / ((1 - x * x) * dp * dp);
         }
     }
-    g_init = 1;
+    g_init = true;
 }
 
 namespace {
 
 inline double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Adds one observation node (weight c, position s along the segment) to J0, Js, Jt, Jst,
+// given its source sums b = sum w G and a = sum w t G (real and imaginary parts).
+// acc holds J0, Js, Jt, Jst as real/imaginary pairs.
+inline void add_obs(double c, double s, double br, double bi, double ar, double ai, double acc[8]) {
+    acc[0] += c * br;
+    acc[1] += c * bi;
+    acc[2] += c * s * br;
+    acc[3] += c * s * bi;
+    acc[4] += c * ar;
+    acc[5] += c * ai;
+    acc[6] += c * s * ar;
+    acc[7] += c * s * ai;
+}
 
 }  // namespace
 
@@ -70,7 +84,7 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len,
                             (pm[2] - qm[2]) * (pm[2] - qm[2]));
     const double S = lo + ls;
 
-    double r0r = 0, r0i = 0, rsr = 0, rsi = 0, rtr = 0, rti = 0, rstr = 0, rsti = 0;
+    double acc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
     if (dmid > 1.2 * S + 20 * a) {
         // Far pair: the kernel is smooth, a product Gauss rule suffices.
@@ -95,15 +109,7 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len,
                 ar += x[j] * gr;
                 ai += x[j] * gi;
             }
-            double c = w[i] * lo * ls;
-            r0r += c * br;
-            r0i += c * bi;
-            rsr += c * si * br;
-            rsi += c * si * bi;
-            rtr += c * ar;
-            rti += c * ai;
-            rstr += c * si * ar;
-            rsti += c * si * ai;
+            add_obs(w[i] * lo * ls, si, br, bi, ar, ai, acc);
         }
     } else {
         // Near pair: the 1/R singularity is integrated exactly over the source,
@@ -149,19 +155,9 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len,
                     ar += x8[j] * wj * fr;
                     ai += x8[j] * wj * fi;
                 }
-                r0r += cw * br;
-                r0i += cw * bi;
-                rsr += s * cw * br;
-                rsi += s * cw * bi;
-                rtr += cw * ar;
-                rti += cw * ai;
-                rstr += s * cw * ar;
-                rsti += s * cw * ai;
+                add_obs(cw, s, br, bi, ar, ai, acc);
             }
         }
     }
-    result[0] = {r0r, r0i};
-    result[1] = {rsr, rsi};
-    result[2] = {rtr, rti};
-    result[3] = {rstr, rsti};
+    for (int m = 0; m < 4; m++) result[m] = {acc[2 * m], acc[2 * m + 1]};
 }

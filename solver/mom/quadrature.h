@@ -4,7 +4,6 @@
 
 extern double GX[17][16];
 extern double GW[17][16];
-extern int g_init;
 
 void gauss_init();
 

@@ -117,7 +117,6 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         FillContext ctx;
         ctx.mesh = &mesh;
         ctx.z = A.get();
-        ctx.nunk = nunk;
         ctx.ld = N;
         ctx.image = model.ground != GND_FREE;
         ctx.reflect = model.ground == GND_REAL;

@@ -24,7 +24,7 @@ std::vector<cd> fill_only(const Mesh& mesh, int ground, double f, cd epsg = 1.0)
     FillContext ctx;
     ctx.mesh = &mesh;
     ctx.z = z.data();
-    ctx.nunk = ctx.ld = mesh.nunk;
+    ctx.ld = mesh.nunk;
     ctx.image = ground != GND_FREE;
     ctx.reflect = ground == GND_REAL;
     const double w = 2 * kPi * f;
