@@ -48,9 +48,35 @@ FSeg* fseg_build(const Mesh& mesh, const cd* currents)
 }
 
 namespace {
-// sin and cos of one argument, within an ulp or two of libm for |a| < 1e6 (Cody-Waite reduction
-// by pi/2 in three exact parts, then the minimax kernels on [-pi/4, pi/4]). The radiation vector
-// needs two of these per segment and direction, which dominates the pattern's cost.
+typedef double v2d __attribute__((vector_size(16)));
+typedef unsigned long long v2u __attribute__((vector_size(16)));
+
+// Cody-Waite reduction of a by pi/2 in three exact parts, then the minimax kernels on
+// [-pi/4, pi/4]: sin and cos of the remainder, and t, whose rounding yields the quadrant
+// n = t - 1.5 * 2^52 (adding 1.5 * 2^52 rounds to an integer). T is double or v2d; both
+// take the same operations, lane by lane.
+template <class T>
+inline void sincos_kernel(T a, T& t, T& sr, T& cr)
+{
+    constexpr double RND = 6755399441055744.0;
+    t = a * 6.36619772367581382433e-01 + RND;
+    T n = t - RND;
+    // pi/2 as its first 33 bits, the next 33 bits and the rest.
+    T r = ((a - n * 1.57079632673412561417e+00) - n * 6.07710050630396597660e-11) - n * 2.02226624871116645580e-21;
+    T z = r * r, z2 = z * z, z4 = z2 * z2;
+    // Estrin's scheme: shorter dependency chains than Horner's for the same coefficients.
+    T ps = (-1.66666666666666324348e-01 + z * 8.33333333332248946124e-03) +
+           z2 * (-1.98412698298579493134e-04 + z * 2.75573137070700676789e-06) +
+           z4 * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10);
+    T pc = (4.16666666666666019037e-02 + z * -1.38888888888741095749e-03) +
+           z2 * (2.48015872894767294178e-05 + z * -2.75573143513906633035e-07) +
+           z4 * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11);
+    sr = r + r * z * ps;
+    cr = 1.0 - 0.5 * z + z2 * pc;
+}
+
+// sin and cos of one argument, within an ulp or two of libm for |a| < 1e6. The radiation
+// vector needs two of these per segment and direction, which dominates the pattern's cost.
 inline void sincos_ff(double a, double& s, double& c)
 {
     if (!(std::fabs(a) < 1e6)) {
@@ -58,54 +84,23 @@ inline void sincos_ff(double a, double& s, double& c)
         c = std::cos(a);
         return;
     }
-    constexpr double INV_PIO2 = 6.36619772367581382433e-01;
-    constexpr double P1 = 1.57079632673412561417e+00;  // first 33 bits of pi/2
-    constexpr double P2 = 6.07710050630396597660e-11;  // next 33 bits
-    constexpr double P3 = 2.02226624871116645580e-21;  // the rest
-    constexpr double RND = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
-    double n = (a * INV_PIO2 + RND) - RND;
-    double r = ((a - n * P1) - n * P2) - n * P3;
-    double z = r * r, z2 = z * z, z4 = z2 * z2;
-    // Estrin's scheme: shorter dependency chains than Horner's for the same coefficients.
-    double ps = (-1.66666666666666324348e-01 + z * 8.33333333332248946124e-03) +
-                z2 * (-1.98412698298579493134e-04 + z * 2.75573137070700676789e-06) +
-                z4 * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10);
-    double pc = (4.16666666666666019037e-02 + z * -1.38888888888741095749e-03) +
-                z2 * (2.48015872894767294178e-05 + z * -2.75573143513906633035e-07) +
-                z4 * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11);
-    double sr = r + r * z * ps;
-    double cr = 1.0 - 0.5 * z + z2 * pc;
-    switch ((long long)n & 3) {
+    double t, sr, cr;
+    sincos_kernel(a, t, sr, cr);
+    switch ((long long)(t - 6755399441055744.0) & 3) {
     case 0: s = sr; c = cr; break;
     case 1: s = cr; c = -sr; break;
     case 2: s = -sr; c = -cr; break;
     default: s = -cr; c = sr; break;
     }
 }
-}  // namespace
 
-namespace {
-typedef double v2d __attribute__((vector_size(16)));
-typedef unsigned long long v2u __attribute__((vector_size(16)));
-
-// sincos_ff on two arguments at once, same operations lane by lane; the caller keeps the
-// arguments below 1e6 in magnitude.
+// sincos_ff on two arguments at once; the caller keeps the arguments below 1e6 in magnitude.
 inline void sincos_v2(v2d a, v2d& s, v2d& c)
 {
-    const v2d RND = {6755399441055744.0, 6755399441055744.0};
-    v2d t = a * 6.36619772367581382433e-01 + RND;
-    v2d n = t - RND;
+    v2d t, srd, crd;
+    sincos_kernel(a, t, srd, crd);
     v2u q = (v2u)t;  // the low mantissa bits of t hold n mod 4
-    v2d r = ((a - n * 1.57079632673412561417e+00) - n * 6.07710050630396597660e-11) - n * 2.02226624871116645580e-21;
-    v2d z = r * r, z2 = z * z, z4 = z2 * z2;
-    v2d ps = (-1.66666666666666324348e-01 + z * 8.33333333332248946124e-03) +
-             z2 * (-1.98412698298579493134e-04 + z * 2.75573137070700676789e-06) +
-             z4 * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10);
-    v2d pc = (4.16666666666666019037e-02 + z * -1.38888888888741095749e-03) +
-             z2 * (2.48015872894767294178e-05 + z * -2.75573143513906633035e-07) +
-             z4 * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11);
-    v2u sr = (v2u)(r + r * z * ps);
-    v2u cr = (v2u)(1.0 - 0.5 * z + z2 * pc);
+    v2u sr = (v2u)srd, cr = (v2u)crd;
     // Odd quadrants swap sine and cosine; quadrants 2, 3 negate the sine, 1, 2 the cosine.
     v2u swap = -(q & 1);
     v2u si = (cr & swap) | (sr & ~swap);

@@ -28,6 +28,9 @@ bool upper_only(const Model& m)
 
 double to_db(double g) { return g > 1e-30 ? 10 * std::log10(g) : FLOOR_DB; }
 
+// Total gain of the far field r*E = (et, ep) for the input power pin.
+double total_gain(cd et, cd ep, double pin) { return FOUR_PI * (std::norm(et) + std::norm(ep)) / TWO_ETA0 / pin; }
+
 // Total gain in one direction (degrees) from a shared FSeg array; identical to gain_dir.
 struct GainEval {
     const Model& model;
@@ -38,7 +41,7 @@ struct GainEval {
     {
         cd et, ep;
         ff_eval(model, fs, nseg, f, th_deg * DEG, ph_deg * DEG, et, ep);
-        return FOUR_PI * (std::norm(et) + std::norm(ep)) / TWO_ETA0 / pin;
+        return total_gain(et, ep, pin);
     }
 };
 
@@ -61,12 +64,12 @@ double gain_dir(const Model& model, const Mesh& mesh, double f, const cd* curren
     if (!(pin > 0)) return 0;
     cd et, ep;
     farfield(model, mesh, f, currents, theta, phi, et, ep);
-    return FOUR_PI * (std::norm(et) + std::norm(ep)) / TWO_ETA0 / pin;
+    return total_gain(et, ep, pin);
 }
 
 double prad_integrate(const Model& model, const Mesh& mesh, double f, const cd* currents)
 {
-    if (!g_init) gauss_init();
+    gauss_init();
     FSeg* fs = fseg_build(mesh, currents);
     // Gauss-Legendre in u = cos(theta) over 6 panels of 16 nodes, 72 equal azimuth steps.
     double u0 = upper_only(model) ? 0.0 : -1.0;
