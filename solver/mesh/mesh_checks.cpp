@@ -47,8 +47,6 @@ void mesh_stats_and_warnings(const Model& m, Mesh& mesh, double lambda) {
 
 namespace {
 
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
-
 bool at_end(double t) { return t < 1e-6 || t > 0.999999; }
 
 // Closest points of two wires and the warning they call for; returns 1 when
@@ -64,15 +62,15 @@ int check_pair(const std::vector<Wire>& wires, int i, int j, double e, Mesh& mes
     }
     double A = dot3(di, di), E = dot3(dj, dj), B = dot3(di, dj), C = dot3(di, w0), F = dot3(dj, w0);
     double den = A * E - B * B;
-    double s = den > 1e-14 * A * E ? clamp01((B * F - C * E) / den) : 0;
+    double s = den > 1e-14 * A * E ? std::clamp((B * F - C * E) / den, 0.0, 1.0) : 0;
     double u = (B * s + F) / E;
     if (u < 0) {
         u = 0;
-        s = clamp01(-C / A);
+        s = std::clamp(-C / A, 0.0, 1.0);
     }
     if (u > 1) {
         u = 1;
-        s = clamp01((B - C) / A);
+        s = std::clamp((B - C) / A, 0.0, 1.0);
     }
     double p[3], q[3];
     for (int k = 0; k < 3; k++) {

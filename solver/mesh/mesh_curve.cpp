@@ -54,11 +54,6 @@ void attach(Model& w, const Cut& cut, int piece, double pos) {
     }
 }
 
-double clamp01(double t) {
-    if (!(t >= 0)) return 0;
-    return t > 1 ? 1 : t;
-}
-
 }  // namespace
 
 int mesh_cut_curves(const Model& src, Model& work, char* err, int errlen) {

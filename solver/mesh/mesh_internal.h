@@ -23,6 +23,11 @@ inline double dist3(const double a[3], const double b[3]) {
 }
 inline double norm3(const double a[3]) { return std::hypot(a[0], a[1], a[2]); }
 inline double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// t held to [0, 1]; NaN gives 0.
+inline double clamp01(double t) {
+    if (!(t >= 0)) return 0;
+    return t > 1 ? 1 : t;
+}
 // Point at fraction t from a to b; exact at t = 0 and t = 1.
 inline void lerp3(const double a[3], const double b[3], double t, double out[3]) {
     for (int k = 0; k < 3; k++) out[k] = (1 - t) * a[k] + t * b[k];

@@ -53,11 +53,6 @@ struct Brk {
     bool taper;
 };
 
-double clamp01(double t) {
-    if (!(t >= 0)) return 0;  // also NaN
-    return t > 1 ? 1 : t;
-}
-
 // Finds wire ends that touch other wires or lie on their middles. Every pair
 // test of the plain double loop is kept; the grid only skips wires that lie
 // farther than the joining tolerance from the end.

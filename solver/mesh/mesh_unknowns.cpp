@@ -9,11 +9,6 @@
 
 namespace {
 
-double clamp01(double t) {
-    if (!(t >= 0)) return 0;
-    return t > 1 ? 1 : t;
-}
-
 std::vector<MeshFeed> collect_feeds(Model& m) {
     std::vector<MeshFeed> f;
     auto add = [&](int wire, double pos, int tag, int seg, int* out) {
