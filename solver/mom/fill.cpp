@@ -70,6 +70,14 @@ void fill_seg(int i, void* vctx) {
     }
 
     const int npass = ctx.image ? 2 : 1;
+    // Image coefficients that do not depend on the pair: the static factor of a layered
+    // ground, or the perfect conductor's +1 (vertical) and -1 (horizontal).
+    const bool fixed_static = ctx.somm || ctx.quasi_static;
+    cd rv_fixed = 1, rh_fixed = -1;
+    if (fixed_static) {
+        rv_fixed = (ctx.epsg - 1.0) / (ctx.epsg + 1.0);
+        rh_fixed = 0;
+    }
     for (int p = 0; p < mesh.nseg; p++) {
         const int nrp = mesh.seg_nunk[(size_t)p];
         if (nrp == 0) continue;
@@ -85,11 +93,8 @@ void fill_seg(int i, void* vctx) {
             } else {
                 pa[2] = -pa[2];
                 pd[2] = -pd[2];
-                cd rv, rh;
-                if (ctx.somm || ctx.quasi_static) {
-                    rv = (ctx.epsg - 1.0) / (ctx.epsg + 1.0);
-                    rh = 0;
-                } else if (ctx.reflect) {
+                cd rv = rv_fixed, rh = rh_fixed;
+                if (ctx.reflect && !fixed_static) {
                     // Plane-wave reflection at the specular angle between the two midpoints.
                     double dx = ss.mid[0] - sp.mid[0], dy = ss.mid[1] - sp.mid[1], dz = ss.mid[2] + sp.mid[2];
                     double d = std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -97,9 +102,6 @@ void fill_seg(int i, void* vctx) {
                     cd r = std::sqrt(ctx.epsg - (1 - ct * ct));
                     rv = (ctx.epsg * ct - r) / (ctx.epsg * ct + r);
                     rh = (ct - r) / (ct + r);
-                } else {
-                    rv = 1;
-                    rh = -1;
                 }
                 ca = rv * (ss.dir[2] * sp.dir[2]) + rh * (ss.dir[0] * sp.dir[0] + ss.dir[1] * sp.dir[1]);
                 cphi = -rv;
