@@ -50,8 +50,6 @@ double wire_radius(char* const* tok, int n, int first, double lf, bool with_dmm)
 // Curve names first, then wire names, then a 1-based wire number: 0 with the wire or curve
 // index (the other -1), or -1 when nothing matches.
 int wire_ref(NatCtx& c, const char* ref, int* wire, int* curve);
-// atoi that saturates instead of overflowing.
-int nat_int(const char* text);
 double nat_num(const char* text);
 
 Wire& add_wire(Model& m);

@@ -207,9 +207,9 @@ int cmd_goal(NatCtx& c) {
 
 int cmd_optset(NatCtx& c) {
     const char* v;
-    if ((v = kv(c.tok, c.ntok, 1, "pop"))) c.m->pop = nat_int(v);
-    if ((v = kv(c.tok, c.ntok, 1, "gen"))) c.m->gen = nat_int(v);
-    if ((v = kv(c.tok, c.ntok, 1, "seed"))) c.m->seed = nat_int(v);
+    if ((v = kv(c.tok, c.ntok, 1, "pop"))) c.m->pop = token_int(v);
+    if ((v = kv(c.tok, c.ntok, 1, "gen"))) c.m->gen = token_int(v);
+    if ((v = kv(c.tok, c.ntok, 1, "seed"))) c.m->seed = token_int(v);
     return 0;
 }
 
@@ -246,7 +246,7 @@ int cmd_sweep(NatCtx& c) {
     double f = c.ntok > 4 ? freq_unit(c.tok[4]) : c.ff;
     c.m->fstart = nat_num(c.tok[1]) * f;
     c.m->fstop = nat_num(c.tok[2]) * f;
-    c.m->nfreq = nat_int(c.tok[3]);
+    c.m->nfreq = token_int(c.tok[3]);
     return 0;
 }
 
@@ -260,7 +260,7 @@ int cmd_wire(NatCtx& c) {
     }
     w.radius = wire_radius(c.tok, c.ntok, 7, c.lf, true);
     const char* v;
-    if ((v = kv(c.tok, c.ntok, 7, "seg"))) w.nseg = nat_int(v);
+    if ((v = kv(c.tok, c.ntok, 7, "seg"))) w.nseg = token_int(v);
     if ((v = kv(c.tok, c.ntok, 7, "name"))) copy_name(w.name, v, NAME_LEN);
     if ((v = kv(c.tok, c.ntok, 7, "mat"))) w.sigma = sigma_of(v);
     ins_opts(c.tok, c.ntok, 7, c.lf, &w.ins_t, &w.ins_eps);
@@ -471,13 +471,6 @@ int nat_fail(NatCtx& c, const char* fmt, ...) {
     return model_msg(c.msg, c.msglen, "line %d: %s", c.line, text);
 }
 
-int nat_int(const char* text) {
-    long v = std::strtol(text, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return (int)v;
-}
-
 double nat_num(const char* text) { return std::strtod(text, nullptr); }
 
 const char* kv(char* const* tok, int n, int first, const char* key) {
@@ -572,7 +565,7 @@ int wire_ref(NatCtx& c, const char* ref, int* wire, int* curve) {
         *wire = it->second;
         return 0;
     }
-    int k = nat_int(ref);
+    int k = token_int(ref);
     if (k >= 1 && k <= m.nwire()) {
         *wire = k - 1;
         return 0;

@@ -191,14 +191,6 @@ double nec_awg_radius(double gauge) {
     return 0.5 * 0.127e-3 * std::pow(92.0, (36.0 - gauge) / 39.0);
 }
 
-// atoi without its undefined behaviour on overflow: out-of-range values are clamped.
-static int safe_atoi(const char* s) {
-    long long v = std::strtoll(s, nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return (int)v;
-}
-
 static int round_int(double x) {
     if (std::isnan(x)) return 0;
     if (x >= (double)INT_MAX) return INT_MAX;
@@ -215,7 +207,7 @@ static bool whole_number(const char* s, double* v) {
 static void convert(const char* f, bool sym, int* iv, double* fv, bool* pct) {
     double x;
     if (whole_number(f, &x) || !sym) {
-        *iv = safe_atoi(f);
+        *iv = token_int(f);
         *fv = std::atof(f);
         return;
     }
@@ -239,7 +231,7 @@ static void convert(const char* f, bool sym, int* iv, double* fv, bool* pct) {
         *iv = round_int(x);
         return;
     }
-    *iv = safe_atoi(f);
+    *iv = token_int(f);
     *fv = std::atof(f);
 }
 

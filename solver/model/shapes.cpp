@@ -7,6 +7,7 @@
 #include "model/expr.h"
 #include "model/native.h"
 #include "model/nocase.h"
+#include "model/tokenize.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ int cmd_loop(NatCtx& c) {
     Model& m = *c.m;
     double cx = nat_num(c.tok[1]) * c.lf, cy = nat_num(c.tok[2]) * c.lf;
     double cz = nat_num(c.tok[3]) * c.lf, r = nat_num(c.tok[4]) * c.lf;
-    int sides = nat_int(c.tok[5]);
+    int sides = token_int(c.tok[5]);
     if (sides < 3) sides = 3;
     if (too_many_wires(c, sides)) return -1;
     ShapeOpts o = shape_opts(c, 6);
@@ -183,7 +184,7 @@ int cmd_points(NatCtx& c) {
     }
     int pieces = 1;
     const char* v;
-    if ((v = kv(c.tok, c.ntok, i, "pieces"))) pieces = nat_int(v);
+    if ((v = kv(c.tok, c.ntok, i, "pieces"))) pieces = token_int(v);
     if (pieces < 2) pieces = 1;
     if (too_many_wires(c, (double)pieces * spans)) return -1;
     int num = 0;
@@ -206,7 +207,7 @@ int cmd_curve(NatCtx& c) {
     const char* v;
     if ((v = kv(c.tok, c.ntok, 4, "t0"))) t0 = nat_num(v);
     if ((v = kv(c.tok, c.ntok, 4, "t1"))) t1 = nat_num(v);
-    if ((v = kv(c.tok, c.ntok, 4, "pieces"))) pieces = nat_int(v);
+    if ((v = kv(c.tok, c.ntok, 4, "pieces"))) pieces = token_int(v);
     if (pieces < 400) pieces = 400;  // a traced curve is always finely sampled
     if (too_many_points(c, (double)pieces + 1)) return -1;
     ShapeOpts o = shape_opts(c, 4);

@@ -1,6 +1,8 @@
 #include "model/tokenize.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 
 static bool is_sep(char c) { return c == ',' || std::isspace((unsigned char)c); }
 
@@ -23,4 +25,11 @@ int model_tokenize(char* line, char** tok, int maxtok) {
         }
     }
     return n;
+}
+
+int token_int(const char* text) {
+    long long v = std::strtoll(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return (int)v;
 }

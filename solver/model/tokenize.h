@@ -4,3 +4,5 @@
 
 // Tokenizes line in place (separators overwritten with NULs); at most maxtok tokens.
 int model_tokenize(char* line, char** tok, int maxtok);
+// Integer value of a numeric token (atoi rules), held to the int range instead of overflowing.
+int token_int(const char* text);
