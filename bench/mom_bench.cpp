@@ -27,7 +27,8 @@ namespace {
 
 using cd = std::complex<double>;
 constexpr double PI = 3.14159265358979323846;
-constexpr double F = 299792458.0;  // 1 m wavelength
+constexpr double C0 = 299792458.0;  // speed of light, m/s
+constexpr double F = C0;            // 1 m wavelength
 constexpr int SEG_PER_DIPOLE = 25;
 
 // A row of z-directed half-wave dipoles 0.5 m apart along x, each a chain of segments
@@ -83,7 +84,7 @@ void fill(const Mesh& mesh, std::vector<cd>& z) {
     ctx.z = z.data();
     ctx.ld = mesh.nunk;
     const double w = 2 * PI * F;
-    ctx.k = w / F;
+    ctx.k = w / C0;
     ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
     ctx.inv_jweps = 1.0 / cd(0, w * 8.854187817620389e-12);
     ctx.epsg = 1.0;
