@@ -68,10 +68,10 @@ const wchar_t* const TOOL_LBL[8] = {L"New",          L"Open ...",    L"Save",   
                                     L"Last results", L"All results", L"User manual"};
 const int TOOL_ID[8] = {ID_NEW, ID_OPEN, ID_SAVE, ID_SAVEAS, ID_IMPORT, ID_LASTRES, ID_ALLRES, ID_MANUAL};
 
-const wchar_t* const KW[24] = {L"TITLE", L"UNITS",  L"FREQ",     L"SWEEP", L"WIRE",   L"LOOP",
-                               L"HELIX", L"SPLINE", L"POLYLINE", L"CURVE", L"SOURCE", L"LOAD",
-                               L"TL",    L"GROUND", L"MATERIAL", L"MESH",  L"Z0",     L"PATTERN",
-                               L"END",   L"VAR",    L"OPTVAR",   L"GOAL",  L"OPTSET", nullptr};
+const wchar_t* const KW[25] = {L"TITLE",    L"UNITS",    L"FREQ",   L"SWEEP",   L"WIRE", L"LOOP", L"HELIX",
+                               L"SPLINE",   L"POLYLINE", L"CURVE",  L"SOURCE",  L"LOAD", L"TL",   L"GROUND",
+                               L"MATERIAL", L"MESH",     L"Z0",     L"PATTERN", L"END",  L"VAR",  L"PARAM",
+                               L"OPTVAR",   L"GOAL",     L"OPTSET", nullptr};
 const wchar_t* const NECKW[26] = {L"CM", L"CE", L"GW", L"GA", L"GH", L"GM", L"GR", L"GX",  L"GS",
                                   L"GE", L"GN", L"EX", L"LD", L"TL", L"NT", L"FR", L"RP",  L"XQ",
                                   L"EN", L"EK", L"NE", L"NH", L"PT", L"PQ", L"KH", nullptr};

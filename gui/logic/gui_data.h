@@ -94,7 +94,7 @@ extern const wchar_t* const TOOL_LBL[8];
 extern const int TOOL_ID[8];
 
 // Keywords of the native language and NEC-2 card names, each null-terminated.
-extern const wchar_t* const KW[24];
+extern const wchar_t* const KW[25];
 extern const wchar_t* const NECKW[26];
 
 // Insert buttons: eight labels (the last is "Help") and seven template lines.

@@ -452,6 +452,10 @@ int read_line(NatCtx& c, char* line) {
 
 }  // namespace
 
+const char* native_keyword(int i) {
+    return i >= 0 && i < (int)(sizeof COMMANDS / sizeof COMMANDS[0]) ? COMMANDS[i].kw : nullptr;
+}
+
 // ---- helpers shared with the shape commands ----
 
 int nat_fail(NatCtx& c, const char* fmt, ...) {

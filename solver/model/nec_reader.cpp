@@ -433,6 +433,10 @@ int NecReader::run() {
 
 }  // namespace
 
+const char* nec_card_name(int i) {
+    return i >= 0 && i < (int)(sizeof NEC_CARDS / sizeof NEC_CARDS[0]) ? NEC_CARDS[i].name : nullptr;
+}
+
 int read_nec(FILE* f, Model& m, char* msg, int msglen) {
     if (msglen > 0) msg[0] = 0;
     m.is_nec = 1;

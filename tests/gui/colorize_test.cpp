@@ -49,6 +49,7 @@ TEST(ColorLine, CharactersGetTheirColours) {
     const Case cases[] = {
         {L"wire a=1", 0, "KKKKtoot"},  // keywords ignore case
         {L"FREQ\t14", 0, "KKKKttt"},
+        {L"param a=1", 0, "KKKKKtoot"},  // the other spelling of VAR
         {L"SOURCE w1 50 V=1 # p=2", 0, "KKKKKKtttttttoottccccc"},
         {L"  # x=1", 0, "ccccccc"},  // comment after leading blanks
         {L";c", 0, "cc"},

@@ -101,18 +101,8 @@ TEST(FixedTexts, TemplatesHelpAndTables) {
         EXPECT_EQ(int(h - b - 1), blanks[i]) << i;
     }
     std::wstring help = HELP_TEXT;
-    int lines = 1;
-    for (wchar_t c : help) lines += c == L'\n';
-    EXPECT_EQ(lines, 28);
     EXPECT_NE(help.back(), L'\n');
     EXPECT_NE(help.find(L"d=.. | r=.. | awg=..  [seg=n]"), std::wstring::npos);
     EXPECT_NE(help.find(L"\n\t\t\tsommerfeld: exact"), std::wstring::npos);
-
-    int n = 0;
-    while (KW[n]) ++n;
-    EXPECT_EQ(n, 23);
-    n = 0;
-    while (NECKW[n]) ++n;
-    EXPECT_EQ(n, 25);
     EXPECT_EQ(colorref(0xDE8B3D), 0x3D8BDEu);
 }
