@@ -2,19 +2,19 @@
 // Targets: each under 0.3 s per call with both cores.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cmath>
 #include <complex>
 #include <random>
 #include <vector>
 
+#include "common/constants.h"
 #include "farfield/pattern.h"
 #include "mesh/mesh.h"
 #include "model/model.h"
+#include "test_mesh.h"
 
 namespace {
-constexpr double PI = 3.14159265358979323846;
-constexpr double F = 299792458.0;  // 1 m wavelength
+constexpr double F = C0;  // 1 m wavelength
 
 // A 1000-segment helix (radius 0.1 m, 10 turns over 2 m) with triangle unknowns at the
 // interior nodes and seeded random currents.
@@ -23,39 +23,20 @@ struct Helix {
     std::vector<std::complex<double>> cur;
     Helix() {
         const int n = 1000;
-        std::vector<std::array<double, 3>> p(n + 1);
+        // One single-segment wire per turn step; consecutive pieces share their end nodes.
+        std::vector<TestWire> pieces((size_t)n);
         for (int i = 0; i <= n; i++) {
-            double t = (double)i / n;
-            p[i] = {0.1 * std::cos(20 * PI * t), 0.1 * std::sin(20 * PI * t), 0.05 + 2.0 * t};
-        }
-        for (int i = 0; i < n; i++) {
-            Segment s{};
-            double L = 0;
+            const double t = (double)i / n;
+            const double p[3] = {0.1 * std::cos(20 * PI * t), 0.1 * std::sin(20 * PI * t), 0.05 + 2.0 * t};
             for (int c = 0; c < 3; c++) {
-                s.a[c] = p[i][c];
-                s.b[c] = p[i + 1][c];
-                s.mid[c] = (s.a[c] + s.b[c]) / 2;
-                L += (s.b[c] - s.a[c]) * (s.b[c] - s.a[c]);
+                if (i < n) pieces[(size_t)i].a[c] = p[c];
+                if (i > 0) pieces[(size_t)i - 1].b[c] = p[c];
             }
-            s.len = std::sqrt(L);
-            for (int c = 0; c < 3; c++) s.dir[c] = (s.b[c] - s.a[c]) / s.len;
-            s.node_a = i;
-            s.node_b = i + 1;
-            mesh.segs.push_back(s);
         }
-        mesh.nseg = n;
+        mesh = test_mesh(pieces);
         std::mt19937 rng(12345);
         std::uniform_real_distribution<double> u(-1, 1);
-        for (int i = 1; i < n; i++) {
-            Unknown k{};
-            k.npart = 2;
-            k.part[0] = {i - 1, 1, +1};
-            k.part[1] = {i, 0, +1};
-            k.node = i;
-            mesh.unks.push_back(k);
-            cur.emplace_back(u(rng), u(rng));
-        }
-        mesh.nunk = n - 1;
+        for (int i = 0; i < mesh.nunk; i++) cur.emplace_back(u(rng), u(rng));
     }
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/gauss.h"
 #include "common/parallel.h"
 #include "mesh/mesh.h"
@@ -23,13 +24,12 @@
 #include "mom/lu.h"
 #include "mom/quadrature.h"
 #include "mom/solve.h"
+#include "test_mesh.h"
 
 namespace {
 
 using cd = std::complex<double>;
-constexpr double PI = 3.14159265358979323846;
-constexpr double C0 = 299792458.0;  // speed of light, m/s
-constexpr double F = C0;            // 1 m wavelength
+constexpr double F = C0;  // 1 m wavelength
 constexpr int SEG_PER_DIPOLE = 25;
 
 // A row of z-directed half-wave dipoles 0.5 m apart along x, each a chain of segments
@@ -38,37 +38,9 @@ struct DipoleRow {
     Mesh mesh;
     Model model;
     explicit DipoleRow(int ndip) {
-        for (int d = 0; d < ndip; d++) {
-            const int node0 = (int)mesh.segs.size() + d;
-            for (int i = 0; i < SEG_PER_DIPOLE; i++) {
-                Segment s{};
-                s.a[0] = s.b[0] = s.mid[0] = 0.5 * d;
-                s.a[2] = -0.25 + 0.5 * i / SEG_PER_DIPOLE;
-                s.b[2] = -0.25 + 0.5 * (i + 1) / SEG_PER_DIPOLE;
-                s.mid[2] = (s.a[2] + s.b[2]) / 2;
-                s.dir[2] = 1;
-                s.len = 0.5 / SEG_PER_DIPOLE;
-                s.radius = 0.001;
-                s.wire = d;
-                s.tag = d + 1;
-                s.segno = i + 1;
-                s.node_a = node0 + i;
-                s.node_b = node0 + i + 1;
-                mesh.segs.push_back(s);
-            }
-            const int seg0 = d * SEG_PER_DIPOLE;
-            for (int i = 1; i < SEG_PER_DIPOLE; i++) {
-                Unknown u{};
-                u.npart = 2;
-                u.part[0] = {seg0 + i - 1, 1, 1};
-                u.part[1] = {seg0 + i, 0, 1};
-                u.node = node0 + i;
-                mesh.unks.push_back(u);
-            }
-        }
-        mesh.nseg = (int)mesh.segs.size();
-        mesh.nunk = (int)mesh.unks.size();
-        mesh_index_refs(mesh, nullptr, 0);
+        std::vector<TestWire> row;
+        for (int d = 0; d < ndip; d++) row.push_back({{0.5 * d, 0, -0.25}, {0.5 * d, 0, 0.25}, SEG_PER_DIPOLE, 0.001});
+        mesh = test_mesh(row);
         Source src;
         src.unk = SEG_PER_DIPOLE / 2 - 1;  // node between segments 12 and 13
         model.sources.push_back(src);
@@ -86,8 +58,8 @@ void fill(const Mesh& mesh, std::vector<cd>& z) {
     ctx.ld = mesh.nunk;
     const double w = 2 * PI * F;
     ctx.k = w / C0;
-    ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
-    ctx.inv_jweps = 1.0 / cd(0, w * 8.854187817620389e-12);
+    ctx.jwmu = cd(0, w * MU0);
+    ctx.inv_jweps = 1.0 / cd(0, w * EPS0);
     fill_matrix(ctx);
 }
 

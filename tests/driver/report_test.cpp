@@ -34,9 +34,7 @@ TEST(Report, HeaderLinesAndWarnings) {
     model.ground = GND_REAL;
     model.somm = 1;
     model.wires.resize(2);
-    Mesh mesh;
-    const double a[3] = {0, 0, 1}, b[3] = {0, 0, 2};
-    fixture_wire_mesh(mesh, a, b, 4, 0.001);
+    Mesh mesh = test_mesh({TestWire{{0, 0, 1}, {0, 0, 2}, 4, 0.001}});
     for (int i = 0; i < 12; ++i) snprintf(mesh.warnings[i], 200, "warning %d", i + 1);
     mesh.nwarn = 12;
     const std::string out = capture([&](FILE* f) {

@@ -49,8 +49,7 @@ void make_fixture(Fixture& fx) {
     tl.z0 = 300;
     m.tlines.push_back(tl);
 
-    const double a[3] = {0, 0, -1}, b[3] = {0, 0, 1};
-    fixture_wire_mesh(fx.mesh, a, b, 4, 0.001, 0, 7);
+    fx.mesh = test_mesh({TestWire{{0, 0, -1}, {0, 0, 1}, 4, 0.001, 0, 7}});
     snprintf(fx.mesh.warnings[0], 200, "odd \\ warning");
     fx.mesh.nwarn = 1;
 

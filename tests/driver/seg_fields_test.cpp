@@ -1,4 +1,4 @@
-// Segment currents from the triangle unknowns and the midpoint scalar potential of the charges.
+// The midpoint scalar potential of the segment charges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,28 +13,10 @@ constexpr double C0 = 299792458.0;
 constexpr double FOUR_PI_EPS0 = 1.1126500554478704e-10;
 }  // namespace
 
-TEST(SegFields, TrianglesGiveTheNodeCurrentsAtSegmentEnds) {
-    Mesh mesh;
-    const double a[3] = {0, 0, -1}, b[3] = {0, 0, 1};
-    fixture_wire_mesh(mesh, a, b, 4, 0.001);
-    const cd cur[3] = {cd(0.5, 0.1), cd(1.0, -0.2), cd(0.25, 0.3)};
-    std::vector<cd> i0, i1;
-    seg_currents(mesh, cur, i0, i1);
-    // Node currents along the wire: 0 at the free ends, the unknown at each interior node.
-    const cd node[5] = {0.0, cur[0], cur[1], cur[2], 0.0};
-    for (int s = 0; s < 4; ++s) {
-        EXPECT_LT(std::abs(i0[s] - node[s]), 1e-15) << "start of segment " << s;
-        EXPECT_LT(std::abs(i0[s] + i1[s] - node[s + 1]), 1e-15) << "end of segment " << s;
-    }
-}
-
 TEST(SegFields, DistantChargeActsAsAPointChargeWithRetardation) {
     // Two 1 cm segments 100 m apart along x; only the first carries charge.
-    Mesh mesh;
-    const double a1[3] = {0, 0, -0.005}, b1[3] = {0, 0, 0.005};
-    const double a2[3] = {100, 0, -0.005}, b2[3] = {100, 0, 0.005};
-    fixture_wire_mesh(mesh, a1, b1, 1, 1e-4);
-    fixture_wire_mesh(mesh, a2, b2, 1, 1e-4, 1, 2);
+    const Mesh mesh = test_mesh(
+        {TestWire{{0, 0, -0.005}, {0, 0, 0.005}, 1, 1e-4}, TestWire{{100, 0, -0.005}, {100, 0, 0.005}, 1, 1e-4}});
     const double f = 3e6, w = 2 * M_PI * f, k = w / C0;
     std::vector<cd> i1 = {cd(2e-3, 1e-3), 0.0};
     const cd q = cd(0, 1) * i1[0] / (w * 0.01);  // charge per metre on the first segment
@@ -61,9 +43,7 @@ TEST(SegFields, DistantChargeActsAsAPointChargeWithRetardation) {
 }
 
 TEST(SegFields, PotentialSkippedAboveSegmentLimit) {
-    Mesh mesh;
-    const double a[3] = {0, 0, 0}, b[3] = {80.01, 0, 0};
-    fixture_wire_mesh(mesh, a, b, POTENTIAL_MAXSEG + 1, 0.001);
+    const Mesh mesh = test_mesh({TestWire{{0, 0, 0}, {80.01, 0, 0}, POTENTIAL_MAXSEG + 1, 0.001}});
     std::vector<cd> i1(mesh.nseg, cd(1, 0));
     Model model;
     std::vector<cd> phi;

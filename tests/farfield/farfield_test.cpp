@@ -13,8 +13,6 @@ using cd = std::complex<double>;
 using namespace wf;
 
 namespace {
-constexpr double MU0 = 1.2566370614359173e-6;
-constexpr double DEG = PI / 180;
 
 struct Field {
     cd th, ph;

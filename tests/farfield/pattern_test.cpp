@@ -13,7 +13,6 @@ using cd = std::complex<double>;
 using namespace wf;
 
 namespace {
-constexpr double DEG = PI / 180;
 
 struct Summary {
     PatternSummary ps;

@@ -21,19 +21,19 @@ namespace {
 // The matrix over a ground of the given kind; a real ground gets the relative permittivity epsg.
 std::vector<cd> fill_only(const Mesh& mesh, int ground, double f, cd epsg = 1.0) {
     std::vector<cd> z((size_t)mesh.nunk * mesh.nunk, 0.0);
-    const double w = 2 * kPi * f;
+    const double w = 2 * PI * f;
     Model model;
     model.ground = ground;
     model.gnd_eps = epsg.real();
-    model.gnd_sigma = -epsg.imag() * w * 8.854187817620389e-12;
+    model.gnd_sigma = -epsg.imag() * w * EPS0;
     FillContext ctx;
     ctx.mesh = &mesh;
     ctx.z = z.data();
     ctx.ld = mesh.nunk;
     ctx.ground = ground_image(model, w);
-    ctx.k = w / kC0;
-    ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
-    ctx.inv_jweps = 1.0 / cd(0, w * 8.854187817620389e-12);
+    ctx.k = w / C0;
+    ctx.jwmu = cd(0, w * MU0);
+    ctx.inv_jweps = 1.0 / cd(0, w * EPS0);
     fill_matrix(ctx);
     return z;
 }
@@ -42,9 +42,9 @@ std::vector<cd> fill_only(const Mesh& mesh, int ground, double f, cd epsg = 1.0)
 // radius throughout: the reduced kernel uses the source radius, so unequal radii
 // would make Z unsymmetric by construction.
 Mesh junction_mesh(bool ground) {
-    return build_mesh({WireSpec{{0, 0, 0.2}, {0, 0, 0.6}, 8, 1e-3}, WireSpec{{0, 0, 0.6}, {0.3, 0, 0.7}, 6, 1e-3},
-                       WireSpec{{0, 0, 0.6}, {-0.2, 0.2, 0.9}, 7, 1e-3}},
-                      ground);
+    return test_mesh({TestWire{{0, 0, 0.2}, {0, 0, 0.6}, 8, 1e-3}, TestWire{{0, 0, 0.6}, {0.3, 0, 0.7}, 6, 1e-3},
+                      TestWire{{0, 0, 0.6}, {-0.2, 0.2, 0.9}, 7, 1e-3}},
+                     ground);
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ TEST(Fill, MatrixIsSymmetricForEveryGround) {
     } cases[] = {{GND_FREE, 1.0}, {GND_PERFECT, 1.0}, {GND_REAL, cd(13, -6.4)}};
     for (const auto& tc : cases) {
         Mesh mesh = junction_mesh(false);
-        std::vector<cd> z = fill_only(mesh, tc.ground, kC0, tc.epsg);
+        std::vector<cd> z = fill_only(mesh, tc.ground, C0, tc.epsg);
         const int n = mesh.nunk;
         double worst = 0, scale = 0;
         for (int i = 0; i < n; i++) scale = std::fmax(scale, std::abs(z[(size_t)i * n + i]));
@@ -71,11 +71,11 @@ TEST(Fill, MatrixIsSymmetricForEveryGround) {
 TEST(Fill, ResultDoesNotDependOnThreadCount) {
     Mesh mesh = junction_mesh(true);
     set_threads(1);
-    std::vector<cd> z1 = fill_only(mesh, GND_PERFECT, kC0);
+    std::vector<cd> z1 = fill_only(mesh, GND_PERFECT, C0);
     set_threads(2);
-    std::vector<cd> z2 = fill_only(mesh, GND_PERFECT, kC0);
+    std::vector<cd> z2 = fill_only(mesh, GND_PERFECT, C0);
     set_threads(7);
-    std::vector<cd> z7 = fill_only(mesh, GND_PERFECT, kC0);
+    std::vector<cd> z7 = fill_only(mesh, GND_PERFECT, C0);
     set_threads(0);
     EXPECT_TRUE(z1 == z2);
     EXPECT_TRUE(z1 == z7);
@@ -124,7 +124,7 @@ TEST(Fill, ColourClassesNeverShareAnUnknown) {
 }
 
 TEST(Loads, LumpedImpedances) {
-    const double f = 7.1e6, w = 2 * kPi * f;
+    const double f = 7.1e6, w = 2 * PI * f;
     const double l = 2e-6, c = 1 / (w * w * l);  // resonant at f
     const struct {
         const char* name;
@@ -161,12 +161,12 @@ TEST(Loads, LumpedImpedances) {
 TEST(Loss, SkinEffectResistance) {
     const double sigma = 5.8e7;
     // Copper, 1 mm radius, 14 MHz: skin depth 17.7 um, well inside the skin regime.
-    cd hf = wire_zprime(sigma, 1e-3, 2 * kPi * 14e6);
+    cd hf = wire_zprime(sigma, 1e-3, 2 * PI * 14e6);
     EXPECT_NEAR(hf.real(), 0.155, 0.002);
     EXPECT_DOUBLE_EQ(hf.real(), hf.imag());
     // Far below the skin regime the wire has its DC resistance 1/(sigma pi a^2).
-    cd dc = wire_zprime(sigma, 1e-3, 2 * kPi * 1.0);
-    const double rdc = 1 / (sigma * kPi * 1e-6);
+    cd dc = wire_zprime(sigma, 1e-3, 2 * PI * 1.0);
+    const double rdc = 1 / (sigma * PI * 1e-6);
     EXPECT_NEAR(dc.real() / rdc, 1.0, 1e-3) << dc;
     EXPECT_EQ(wire_zprime(0, 1e-3, 1e8), cd(0, 0));
 }
@@ -196,8 +196,8 @@ double ohmic_loss(const Mesh& mesh, const std::vector<cd>& cur, const std::vecto
 TEST(Loss, DistributedLossesBalanceTheInputPower) {
     // A 14 MHz dipole with a resistance per metre on all or part of it: input power
     // minus radiated power equals the ohmic loss computed from the currents.
-    const double f = 14e6, lam = kC0 / f, h = lam / 4, a = 1e-3;
-    const double rs = wire_zprime(5.8e7, a, 2 * kPi * f).real();
+    const double f = 14e6, lam = C0 / f, h = lam / 4, a = 1e-3;
+    const double rs = wire_zprime(5.8e7, a, 2 * PI * f).real();
     const int nseg = 30;
     const double seglen = 2 * h / nseg;
     struct Case {
@@ -232,7 +232,7 @@ TEST(Loss, DistributedLossesBalanceTheInputPower) {
         {"conductivity load 0 on a copper wire", 5.8e7, load(5, 0, 0, 0, 0, 0), {}, 0},
     };
     for (const auto& tc : cases) {
-        Mesh mesh = build_mesh({WireSpec{{0, 0, -h}, {0, 0, h}, nseg, a, tc.sigma}});
+        Mesh mesh = test_mesh({TestWire{{0, 0, -h}, {0, 0, h}, nseg, a, tc.sigma}});
         Model model;
         model.sources = {source_at(unk_at(mesh, 0, 0, 0))};
         if (tc.load.kind != 9) model.loads = {tc.load};
@@ -254,7 +254,7 @@ TEST(Loss, InsulationSlowsTheWaveWithoutLoss) {
     const double h = 0.25, a = 1e-3;
     cd base, same, coated;
     for (int variant = 0; variant < 3; variant++) {
-        Mesh mesh = build_mesh({dipole(h, a, 30)});
+        Mesh mesh = test_mesh({dipole(h, a, 30)});
         for (Segment& s : mesh.segs) {
             s.ins_t = variant ? 1e-3 : 0;
             s.ins_eps = variant == 2 ? 3 : 1;
@@ -263,7 +263,7 @@ TEST(Loss, InsulationSlowsTheWaveWithoutLoss) {
         model.sources = {source_at(unk_at(mesh, 0, 0, 0))};
         std::vector<cd> cur((size_t)mesh.nunk);
         FreqSolution sol;
-        ASSERT_EQ(solve_freq(model, mesh, kC0, cur.data(), sol, nullptr), 0);
+        ASSERT_EQ(solve_freq(model, mesh, C0, cur.data(), sol, nullptr), 0);
         prad_record(model, mesh, cur.data(), sol);
         (variant == 0 ? base : variant == 1 ? same : coated) = sol.zin;
         if (variant == 2) {

@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/gauss.h"
 #include "mom/quadrature.h"
 
 namespace {
 
 using cd = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Seg {
     double a[3], dir[3], len;
@@ -65,7 +65,7 @@ void brute_force(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
                 d2 += d * d;
             }
             double R = std::sqrt(d2);
-            cd g = std::exp(cd(0, -k * R)) / (4 * kPi * R) * (w[i] * w[j] * o.len * s.len);
+            cd g = std::exp(cd(0, -k * R)) / (4 * PI * R) * (w[i] * w[j] * o.len * s.len);
             r[0] += g;
             r[1] += x[i] * g;
             r[2] += x[j] * g;
@@ -75,7 +75,7 @@ void brute_force(const Seg& o, const Seg& s, double radius, double k, cd r[4]) {
 }
 
 TEST(PairInt, MatchesBruteForceQuadrature) {
-    const double k = 2 * kPi;  // wavelength 1 m
+    const double k = 2 * PI;  // wavelength 1 m
     const struct {
         const char* name;
         Seg o, s;
@@ -104,7 +104,7 @@ TEST(PairInt, MatchesBruteForceQuadrature) {
 TEST(PairInt, SelfTermGrowsLikeLogOfLengthOverRadius) {
     gauss_init();
     const Seg s = make_seg(0, 0, 0, 0.05, 0, 0);
-    const double k = 2 * kPi;
+    const double k = 2 * PI;
     // For a thin segment Re J0 ~ 2 L (ln(2L/a) - 1) / (4 pi): each decade of
     // radius less adds L ln(10) / (2 pi).
     double prev = 0;
@@ -115,7 +115,7 @@ TEST(PairInt, SelfTermGrowsLikeLogOfLengthOverRadius) {
         ASSERT_TRUE(std::isfinite(r[0].real()));
         if (e > 3) {
             double step = r[0].real() - prev;
-            double expect = s.len * std::log(10.0) / (2 * kPi);
+            double expect = s.len * std::log(10.0) / (2 * PI);
             EXPECT_NEAR(step / expect, 1.0, 0.01) << "radius 1e-" << e << " step " << step << " expected " << expect;
         }
         prev = r[0].real();
@@ -124,7 +124,7 @@ TEST(PairInt, SelfTermGrowsLikeLogOfLengthOverRadius) {
 
 TEST(PairInt, NearAndFarRulesAgreeAtTheThreshold) {
     gauss_init();
-    const double k = 2 * kPi / 10.0, a = 1e-3;
+    const double k = 2 * PI / 10.0, a = 1e-3;
     const Seg o = make_seg(0, 0, 0, 0.2, 0, 0);
     for (double eps : {1e-9, 1e-3}) {
         // Parallel segment whose midpoint sits just beyond 1.2 S + 20 a and just inside.

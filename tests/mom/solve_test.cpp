@@ -16,7 +16,7 @@ using cd = std::complex<double>;
 
 namespace {
 
-const double kF = kC0;  // wavelength 1 m
+const double kF = C0;  // wavelength 1 m
 
 struct Solved {
     int rc = 0;
@@ -39,10 +39,10 @@ cd dipole_z(double h, double a, int nseg, int ground = GND_FREE) {
     model.ground = ground;
     Mesh mesh;
     if (ground == GND_FREE) {
-        mesh = build_mesh({dipole(h, a, nseg)});
+        mesh = test_mesh({dipole(h, a, nseg)});
         model.sources.push_back(source_at(unk_at(mesh, 0, 0, 0)));
     } else {
-        mesh = build_mesh({WireSpec{{0, 0, 0}, {0, 0, h}, nseg / 2, a}}, true);
+        mesh = test_mesh({TestWire{{0, 0, 0}, {0, 0, h}, nseg / 2, a}}, true);
         model.sources.push_back(source_at(unk_at(mesh, 0, 0, 0)));
     }
     Solved s = run(model, mesh);
@@ -106,8 +106,8 @@ TEST(Reciprocity, TransferImpedanceIsTheSameBothWays) {
         model.ground = ground;
         model.gnd_eps = 10;
         model.gnd_sigma = 0.01;
-        Mesh mesh = build_mesh(
-            {WireSpec{{0, 0, 0.4}, {0, 0.1, 0.9}, 12, 1e-3}, WireSpec{{0.3, 0.2, 0.5}, {0.7, 0.3, 0.8}, 10, 2e-3}},
+        Mesh mesh = test_mesh(
+            {TestWire{{0, 0, 0.4}, {0, 0.1, 0.9}, 12, 1e-3}, TestWire{{0.3, 0.2, 0.5}, {0.7, 0.3, 0.8}, 10, 2e-3}},
             ground != GND_FREE);
         int u1 = unk_at(mesh, 0, 0.05, 0.65), u2 = unk_at(mesh, 0.5, 0.25, 0.65);
         ASSERT_GE(u1, 0);
@@ -127,7 +127,7 @@ TEST(Reciprocity, TransferImpedanceIsTheSameBothWays) {
 }
 
 TEST(Sources, TwoSourcesOnOneUnknownAdd) {
-    Mesh mesh = build_mesh({dipole(0.25, 1e-3, 20)});
+    Mesh mesh = test_mesh({dipole(0.25, 1e-3, 20)});
     const int u = unk_at(mesh, 0, 0, 0);
     Model one, two;
     one.sources = {source_at(u, 1.0)};
@@ -147,7 +147,7 @@ TEST(Sources, TwoSourcesOnOneUnknownAdd) {
 TEST(Sources, StandingWaveRatio) {
     // A series reactance at the feed that cancels the dipole's own reactance, and
     // z0ref equal to its resistance, make the feed matched.
-    Mesh mesh = build_mesh({dipole(0.25, 1e-3, 20)});
+    Mesh mesh = test_mesh({dipole(0.25, 1e-3, 20)});
     Model model;
     model.sources = {source_at(unk_at(mesh, 0, 0, 0))};
     Solved s = run(model, mesh);
@@ -172,7 +172,7 @@ TEST(Sources, StandingWaveRatio) {
 
 TEST(Solve, SingularSystemReturnsMinusTwoAndKeepsOutputs) {
     // An unknown whose basis carries no current gives an all-zero row and column.
-    Mesh mesh = build_mesh({dipole(0.25, 1e-3, 4)});
+    Mesh mesh = test_mesh({dipole(0.25, 1e-3, 4)});
     mesh.unks[0].part[0].sign = 0;
     mesh.unks[0].part[1].sign = 0;
     Model model;
@@ -186,7 +186,7 @@ TEST(Solve, SingularSystemReturnsMinusTwoAndKeepsOutputs) {
 }
 
 TEST(Solve, MatrixTooLargeReturnsMinusOne) {
-    Mesh mesh = build_mesh({dipole(0.25, 1e-3, 20)});
+    Mesh mesh = test_mesh({dipole(0.25, 1e-3, 20)});
     Model model;
     model.sources = {source_at(unk_at(mesh, 0, 0, 0))};
     std::vector<cd> cur((size_t)mesh.nunk, cd(7, 7));
@@ -203,10 +203,10 @@ TEST(Solve, MatrixTooLargeReturnsMinusOne) {
 namespace {
 
 // A short stub fed at its centre: a small wire end for a line port.
-WireSpec stub(double x, double y) { return WireSpec{{x, y, -0.01}, {x, y, 0.01}, 2, 1e-4}; }
+TestWire stub(double x, double y) { return TestWire{{x, y, -0.01}, {x, y, 0.01}, 2, 1e-4}; }
 
-cd alone_z(const WireSpec& w) {
-    Mesh mesh = build_mesh({w});
+cd alone_z(const TestWire& w) {
+    Mesh mesh = test_mesh({w});
     Model model;
     model.sources = {source_at(unk_at(mesh, (w.a[0] + w.b[0]) / 2, (w.a[1] + w.b[1]) / 2, (w.a[2] + w.b[2]) / 2))};
     Solved s = run(model, mesh);
@@ -219,11 +219,11 @@ cd alone_z(const WireSpec& w) {
 TEST(Lines, LosslessLineTransformsItsLoadAsTheTextbookSays) {
     // Source on a small stub, line to the centre of a half-wave dipole 5 wavelengths
     // away; the dipole's own feed impedance is the line's load.
-    const WireSpec st = stub(0, 0), dp = dipole(0.24, 1e-3, 24, 5, 0, 0);
+    const TestWire st = stub(0, 0), dp = dipole(0.24, 1e-3, 24, 5, 0, 0);
     const cd zs = alone_z(st), zl = alone_z(dp);
     const struct { double z0, len, vf; } cases[] = {{300, 0.3, 1}, {50, 0.7, 0.66}, {75, 0.125, 1}};
     for (const auto& tc : cases) {
-        Mesh mesh = build_mesh({st, dp});
+        Mesh mesh = test_mesh({st, dp});
         Model model;
         const int u1 = unk_at(mesh, 0, 0, 0), u2 = unk_at(mesh, 5, 0, 0);
         model.sources = {source_at(u1)};
@@ -236,7 +236,7 @@ TEST(Lines, LosslessLineTransformsItsLoadAsTheTextbookSays) {
         model.tlines = {t};
         Solved s = run(model, mesh);
         ASSERT_EQ(s.rc, 0);
-        const double bl = 2 * kPi * tc.len / tc.vf;
+        const double bl = 2 * PI * tc.len / tc.vf;
         const cd j(0, 1);
         const cd zline = tc.z0 * (zl + j * tc.z0 * std::tan(bl)) / (tc.z0 + j * zl * std::tan(bl));
         const cd expect = 1.0 / (1.0 / zs + 1.0 / zline);
@@ -262,7 +262,7 @@ TEST(Lines, AdmittanceOfLossyReversedAndNodeLengthLines) {
                  {"lossless 2.3 m", 2.3, 0, 0, 0.0}};
     cd y11_ref, y21_ref;
     for (const auto& tc : cases) {
-        Mesh mesh = build_mesh({stub(0, 0), stub(2.3, 0)});
+        Mesh mesh = test_mesh({stub(0, 0), stub(2.3, 0)});
         Model model;
         const int u1 = unk_at(mesh, 0, 0, 0), u2 = unk_at(mesh, 2.3, 0, 0);
         model.sources = {source_at(u1, 1.0), source_at(u2, 0.0)};
@@ -305,7 +305,7 @@ TEST(Lines, AdmittanceOfLossyReversedAndNodeLengthLines) {
 TEST(Lines, TwoPortNetworkAsShuntLoad) {
     // A network with y11 = 1/R only and both ends on one node is a shunt resistor
     // there, in parallel with the far stub; the line transforms that termination.
-    Mesh mesh = build_mesh({stub(0, 0), stub(3, 0)});
+    Mesh mesh = test_mesh({stub(0, 0), stub(3, 0)});
     Model model;
     const int u1 = unk_at(mesh, 0, 0, 0), u2 = unk_at(mesh, 3, 0, 0);
     model.sources = {source_at(u1)};
@@ -323,7 +323,7 @@ TEST(Lines, TwoPortNetworkAsShuntLoad) {
     ASSERT_EQ(s.rc, 0);
     const cd line_z = 1.0 / (s.src[0] - s.cur[(size_t)u1]);
     const cd zl = 1.0 / (1.0 / 50.0 + 1.0 / alone_z(stub(3, 0)));
-    const double t = std::tan(2 * kPi * 0.37);
+    const double t = std::tan(2 * PI * 0.37);
     const cd j(0, 1), expect = 50.0 * (zl + j * 50.0 * t) / (50.0 + j * zl * t);
     const double err = std::abs(line_z - expect) / std::abs(expect);
     EXPECT_LT(err, 1e-3) << "line input impedance " << line_z << " textbook " << expect;
@@ -332,7 +332,7 @@ TEST(Lines, TwoPortNetworkAsShuntLoad) {
 TEST(Power, EnergyBalance) {
     // Lossless dipole: all input power is radiated. A 50 ohm series load at the
     // feed takes its share as the power divider predicts; a copper wire loses a little.
-    Mesh mesh = build_mesh({dipole(0.25, 1e-3, 40)});
+    Mesh mesh = test_mesh({dipole(0.25, 1e-3, 40)});
     const int u = unk_at(mesh, 0, 0, 0);
     Model model;
     model.sources = {source_at(u)};
@@ -360,11 +360,11 @@ TEST(Ground, LimitsOfTheImageCoupling) {
     // A very good conductor reflects like a perfect ground (the quasi-static image only
     // through its vertical factor, so a vertical dipole there); a board of permittivity
     // 1 is air and leaves free space unchanged.
-    const WireSpec horiz{{-0.24, 0, 0.2}, {0.24, 0, 0.2}, 24, 1e-3};
-    const WireSpec vert = dipole(0.24, 1e-3, 24, 0, 0, 0.4);
+    const TestWire horiz{{-0.24, 0, 0.2}, {0.24, 0, 0.2}, 24, 1e-3};
+    const TestWire vert = dipole(0.24, 1e-3, 24, 0, 0, 0.4);
     const struct {
         const char* name;
-        WireSpec w;
+        TestWire w;
         int ground, somm;
         double eps, sigma;
         int ref_ground;
@@ -378,7 +378,7 @@ TEST(Ground, LimitsOfTheImageCoupling) {
         {"mininec ground", horiz, GND_MININEC, 0, 4, 0.01, GND_PERFECT, 1e-15},
     };
     for (const auto& tc : cases) {
-        Mesh mesh = build_mesh({tc.w});
+        Mesh mesh = test_mesh({tc.w});
         const double* c = mesh.segs[12].a;
         const int u = unk_at(mesh, c[0], c[1], c[2]);
         Model model;
@@ -406,7 +406,7 @@ TEST(Ground, DistantImageCarriesTheNormalIncidenceReflection) {
     // -Rh(normal) = (sqrt(eps) - 1) / (sqrt(eps) + 1); the shape change of the current is
     // second order in the small image coupling.
     const double h = 4.0;
-    Mesh mesh = build_mesh({WireSpec{{-0.24, 0, h}, {0.24, 0, h}, 24, 1e-3}});
+    Mesh mesh = test_mesh({TestWire{{-0.24, 0, h}, {0.24, 0, h}, 24, 1e-3}});
     Model model;
     model.sources = {source_at(unk_at(mesh, 0, 0, h))};
     const cd zfree = run(model, mesh).sol.zin;
@@ -428,7 +428,7 @@ TEST(Dipole, ResonanceLiesAFewPercentBelowHalfWave) {
     // End effect: a half-wave dipole is electrically a little long, so X crosses zero
     // a few percent below the frequency at which it is exactly half a wavelength.
     const double h = 0.25, a = 2 * h * std::exp(-10.0);  // Omega = 20
-    Mesh mesh = build_mesh({dipole(h, a, 40)});
+    Mesh mesh = test_mesh({dipole(h, a, 40)});
     Model model;
     model.sources = {source_at(unk_at(mesh, 0, 0, 0))};
     double lo = 0.85 * kF, hi = kF;
