@@ -23,10 +23,13 @@ inline std::string fixture_read(const std::string& path) {
 }
 
 // The scratch folder of this test process, named after it so that suites running side by side
-// on one machine never share one; removed when the process ends.
+// on one machine never share one; removed when the process ends (by its owner only: a forked
+// child that exits normally must not take the parent's files with it).
 struct FixtureTmpRoot {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("kelmo_driver_" + std::to_string(getpid()));
+    pid_t owner = getpid();
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("kelmo_driver_" + std::to_string(owner));
     ~FixtureTmpRoot() {
+        if (getpid() != owner) return;
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
