@@ -79,7 +79,7 @@ void pair_int_rate(benchmark::State& state, const double b[3]) {
     const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1};
     cd r[4];
     for (auto _ : state) {
-        pair_int(a, d, 0.02, b, d, 0.02, 0.001, 2 * PI, r);
+        pair_int(a, d, 0.02, 0.001, b, d, 0.02, 0.001, 2 * PI, r);
         benchmark::DoNotOptimize(r);
     }
     state.counters["pairs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

@@ -76,7 +76,7 @@ void fill_seg(int i, void* vctx) {
                 ground_image_coupling(ctx.ground, ss.mid, ss.dir, sp.mid, sp.dir, ca, cphi);
             }
             cd J[4];
-            pair_int(ss.a, ss.dir, ss.len, pa, pd, sp.len, sp.radius, ctx.k, J);
+            pair_int(ss.a, ss.dir, ss.len, ss.radius, pa, pd, sp.len, sp.radius, ctx.k, J);
             const cd va = ctx.jwmu * ca;
             const cd vphi = ctx.inv_jweps * cphi * J[0] / (ss.len * sp.len);
             for (int b = 0; b < nrp; b++) {
