@@ -38,6 +38,24 @@ void mesh_stats_and_warnings(const Model& m, Mesh& mesh, double lambda) {
         warn(mesh, "longest segment is %.3f wavelengths (< 0.1 recommended)", mesh.maxlen / lambda);
     if (mesh.maxratio > 5)
         warn(mesh, "adjacent segment length ratio %.1f at a junction (< 5 recommended)", mesh.maxratio);
+    // Straight runs take the exact tube kernel however short their segments; where wires
+    // bend or meet, the thin-wire model cannot resolve the corner once a segment there is
+    // shorter than the thickest wire's radius.
+    double bend_lr = 1e30;
+    for (const MeshNode& n : mesh.nodes) {
+        if (n.nseg < 2) continue;
+        const Segment& s0 = mesh.segs[(size_t)n.segs[0]];
+        if (n.nseg == 2 && std::fabs(dot3(s0.dir, mesh.segs[(size_t)n.segs[1]].dir)) > 1 - 1e-6) continue;
+        double shortest = 1e308, thickest = 0;
+        for (int s : n.segs) {
+            shortest = std::min(shortest, mesh.segs[(size_t)s].len);
+            thickest = std::max(thickest, mesh.segs[(size_t)s].radius);
+        }
+        bend_lr = std::min(bend_lr, shortest / thickest);
+    }
+    if (bend_lr < 1)
+        warn(mesh, "segment length / radius = %.2f at a bend or junction (should be > 1; the corner is not resolved)",
+             bend_lr);
     const char* contact = ground_contact_warning(m);
     if (contact && ngrounded > 0) warn(mesh, "%s", contact);
 }
@@ -126,4 +144,21 @@ void mesh_check_crossings(const std::vector<Wire>& wires, double R, Mesh& mesh) 
             if (issued >= 10) break;
         }
     }
+}
+
+void mesh_warn_thick_feeds(Mesh& mesh, const std::vector<int>& feed_nodes) {
+    // A feed is a voltage across a gap as wide as the segments beside it; once that is
+    // narrower than the wire is thick the gap's capacitance, and with it the feed
+    // reactance, follows the segment length rather than the antenna.
+    double lr = 1e30;
+    for (int ni : feed_nodes) {
+        if (ni < 0) continue;
+        for (int s : mesh.nodes[(size_t)ni].segs)
+            lr = std::min(lr, mesh.segs[(size_t)s].len / mesh.segs[(size_t)s].radius);
+    }
+    if (lr < 2)
+        warn(mesh,
+             "segment length / radius = %.2f at a feed (should be > 2; the feed reactance depends on the "
+             "segment length)",
+             lr);
 }

@@ -53,6 +53,8 @@ int mesh_segment_nec(const Model& m, Mesh& mesh, std::vector<char>& second_half,
 void mesh_join_nodes(Mesh& mesh);
 // Grounded nodes, statistics and the mesh-quality warnings.
 void mesh_stats_and_warnings(const Model& m, Mesh& mesh, double lambda);
+// Warning for feeds on segments shorter than twice their radius.
+void mesh_warn_thick_feeds(Mesh& mesh, const std::vector<int>& feed_nodes);
 // Warnings for wires that cross or overlap without a junction.
 void mesh_check_crossings(const std::vector<Wire>& wires, double R, Mesh& mesh);
 // Feed points, reference segments, unknowns, per-segment references and the

@@ -131,6 +131,9 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
         place_native(m, mesh, feeds);
     }
     move_references(mesh, feeds);
+    std::vector<int> feed_nodes;
+    for (const MeshFeed& f : feeds) feed_nodes.push_back(f.node);
+    mesh_warn_thick_feeds(mesh, feed_nodes);
 
     // Triangle functions through each node: at a free junction the reference
     // segment carries current into the node and every other segment out of

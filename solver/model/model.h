@@ -20,6 +20,10 @@ struct Wire {
     double ins_t = 0;
     double ins_eps = 0;
     char name[32] = {0};
+    // A NEC wire tapered by a GC card: radii of its first and last segment (0: the one
+    // radius above throughout) and the ratio of each segment's length to the previous one's.
+    double rad1 = 0, rad2 = 0;
+    double rdel = 1;
 };
 
 struct Point3 {

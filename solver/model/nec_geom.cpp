@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "common/constants.h"
 
@@ -157,6 +158,9 @@ void nec_reflect(std::vector<Wire>& w, int code, int tag_inc) {
                 x.a[j] = j == axis ? -b : b;
                 x.b[j] = j == axis ? -a : a;
             }
+            // Swapped ends turn a GC taper round.
+            std::swap(x.rad1, x.rad2);
+            x.rdel = 1 / x.rdel;
             if (x.tag != 0) x.tag += r * tag_inc;
             w.push_back(x);
         }
@@ -170,5 +174,7 @@ void nec_scale(std::vector<Wire>& w, double f) {
             x.b[j] *= f;
         }
         x.radius *= f;
+        x.rad1 *= f;
+        x.rad2 *= f;
     }
 }

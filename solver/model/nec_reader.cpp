@@ -190,7 +190,16 @@ struct NecReader {
                 if (std::toupper((unsigned char)buf[0]) == 'G' && std::toupper((unsigned char)buf[1]) == 'C') {
                     NecCard gc;
                     nec_card_fields(cut_comment(buf + 2), sym, gc);
-                    if (gc.nfield >= 5) w.radius = 0.5 * (gc.fv[3] + gc.fv[4]);
+                    if (gc.nfield >= 5) {
+                        // Segment lengths and radii taper geometrically (RDEL, RAD1, RAD2);
+                        // the mean radius stands for the wire where one radius is needed.
+                        w.radius = 0.5 * (gc.fv[3] + gc.fv[4]);
+                        if (gc.fv[3] > 0 && gc.fv[4] > 0) {
+                            w.rad1 = gc.fv[3];
+                            w.rad2 = gc.fv[4];
+                        }
+                        if (gc.fv[2] > 0) w.rdel = gc.fv[2];
+                    }
                 } else {
                     std::memcpy(pending, buf, CARD_LINE);
                     has_pending = true;

@@ -29,6 +29,43 @@ TEST(MeshChecks, QualityWarnings) {
     }
 }
 
+// Where the thin-wire model stops resolving a thick wire the warnings give the figure: a
+// feed on segments shorter than twice the radius, a bend or junction whose segments are
+// shorter than the thickest wire's radius. A straight thick wire needs neither.
+TEST(MeshChecks, ThickWireWarningsAtFeedsAndBends) {
+    const char* feed =
+        "segment length / radius = 1.67 at a feed (should be > 2; the feed reactance depends on the "
+        "segment length)";
+    const char* bend =
+        "segment length / radius = 0.50 at a bend or junction (should be > 1; the corner is not resolved)";
+    struct Case {
+        const char* name;
+        double radius;  // of the fed wire: ten 0.1 m segments, fed in the fifth
+        bool branch;    // a thicker wire of 0.05 m segments leaves its end at a right angle
+        int want_feed, want_bend;
+    };
+    const Case cases[] = {
+        {"thick, fed in a straight run", 0.05, false, 1, 0},
+        {"thick, bent", 0.05, true, 1, 1},
+        {"thin", 0.01, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Model m = model_at(10);
+        m.is_nec = 1;
+        add_wire(m, {0, 0, 0}, {1, 0, 0}, c.radius, 10);
+        if (c.branch) add_wire(m, {1, 0, 0}, {1, 0.5, 0}, 0.1, 10);
+        Source s;
+        s.tag = 1;
+        s.seg = 5;
+        m.sources.push_back(s);
+        Mesh mesh;
+        std::string err;
+        ASSERT_EQ(build(m, mesh, err), 0) << c.name << ": " << err;
+        EXPECT_EQ(count_warnings(mesh, feed), c.want_feed) << c.name;
+        EXPECT_EQ(count_warnings(mesh, bend), c.want_bend) << c.name;
+    }
+}
+
 TEST(MeshChecks, CrossingWithoutJunction) {
     Model m = model_at(10);
     int w = add_wire(m, {-1, 0, 0}, {1, 0, 0});

@@ -142,26 +142,74 @@ TEST(Segmentation, TaperAtBendsAndRadiusSteps) {
     }
 }
 
-TEST(Segmentation, NecDeckKeepsCountsAndSplitsFedSegments) {
-    Model m = model_at(10);
-    m.is_nec = 1;
-    add_wire(m, {0, 0, 0}, {1.1, 0, 0}, 0.001, 11);
-    m.wires[0].tag = 1;
-    Source s;
-    s.tag = 1;
-    s.seg = 6;
-    m.sources.push_back(s);
-    Mesh mesh;
-    std::string err;
-    ASSERT_EQ(build(m, mesh, err), 0) << err;
-    ASSERT_EQ(mesh.nseg, 12);
-    EXPECT_EQ(mesh.segs[5].segno, 6);
-    EXPECT_EQ(mesh.segs[6].segno, 6);
-    EXPECT_EQ(mesh.segs[7].segno, 7);
-    EXPECT_NEAR(mesh.segs[5].len, 0.05, 1e-12);
-    const Unknown& u = mesh.unks[m.sources[0].unk];
-    EXPECT_NEAR(mesh.nodes[u.node].pos[0], 0.55, 1e-12);
-    expect_consistent_unknowns(mesh);
+// A fed deck segment gets a node at its midpoint without being halved: up to two
+// neighbours on each side are spread evenly between the feed and the nodes beyond, unless
+// a wire end, another feed or a junction with another wire holds a node in place.
+TEST(Segmentation, NecFeedNodeWithoutHalfSegments) {
+    struct Case {
+        const char* name;
+        std::vector<int> fed;         // fed segments of the 11-segment wire (0.1 m each)
+        bool branch_at_04;            // a second wire leaves the node at x = 0.4
+        std::vector<double> lengths;  // segment lengths along the wire
+        std::vector<int> segnos;
+    };
+    const double f = 0.25 / 3;  // 5/6 of a deck segment, in metres
+    const Case cases[] = {
+        {"centre",
+         {6},
+         false,
+         {0.1, 0.1, 0.1, f, f, f, f, f, f, 0.1, 0.1, 0.1},
+         {1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11}},
+        {"first segment",
+         {1},
+         false,
+         {0.05, f, f, f, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+         {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"junction two segments away",
+         {6},
+         true,
+         {0.1, 0.1, 0.1, 0.1, 0.075, 0.075, f, f, f, 0.1, 0.1, 0.1},
+         {1, 2, 3, 4, 5, 6, 6, 7, 8, 9, 10, 11}},
+        {"two fed neighbours",
+         {5, 6},
+         false,
+         {0.1, 0.1, f, f, f, 0.05, 0.05, f, f, f, 0.1, 0.1, 0.1},
+         {1, 2, 3, 4, 5, 5, 6, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        Model m = model_at(10);
+        m.is_nec = 1;
+        add_wire(m, {0, 0, 0}, {1.1, 0, 0}, 0.001, 11);
+        m.wires[0].tag = 1;
+        if (c.branch_at_04) {
+            add_wire(m, {0.4, 0, 0}, {0.4, 0.3, 0}, 0.001, 3);
+            m.wires[1].tag = 2;
+        }
+        for (int seg : c.fed) {
+            Source s;
+            s.tag = 1;
+            s.seg = seg;
+            m.sources.push_back(s);
+        }
+        Mesh mesh;
+        std::string err;
+        ASSERT_EQ(build(m, mesh, err), 0) << c.name << ": " << err;
+        std::vector<double> len = wire_lengths(mesh, 0);
+        ASSERT_EQ(len.size(), c.lengths.size()) << c.name;
+        for (size_t i = 0; i < len.size(); i++) {
+            EXPECT_NEAR(len[i], c.lengths[i], 1e-12) << c.name << " segment " << i;
+            EXPECT_EQ(mesh.segs[i].segno, c.segnos[i]) << c.name << " segment " << i;
+        }
+        for (size_t i = 0; i < c.fed.size(); i++) {
+            const Unknown& u = mesh.unks[(size_t)m.sources[i].unk];
+            EXPECT_NEAR(mesh.nodes[(size_t)u.node].pos[0], 0.1 * c.fed[i] - 0.05, 1e-12) << c.name;
+        }
+        if (c.branch_at_04) {
+            // The branch still meets the wire: its first node joins three segment ends.
+            EXPECT_EQ(mesh.nodes[(size_t)mesh.segs[(size_t)mesh.nseg - 3].node_a].nseg, 3) << c.name;
+        }
+        expect_consistent_unknowns(mesh);
+    }
 }
 
 TEST(Segmentation, NecNumberingRunsOnAcrossWiresOfOneTag) {

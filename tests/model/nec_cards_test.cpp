@@ -40,6 +40,11 @@ TEST(NecCards, StraightAndTaperedWire) {
     EXPECT_EQ(m.wires[1].tag, 2);
     EXPECT_EQ(m.wires[1].nseg, 11);
     EXPECT_NEAR(m.wires[1].radius, 0.002, TOL);
+    // ... and the taper itself for the mesh: first and last segment radius, length ratio.
+    EXPECT_DOUBLE_EQ(m.wires[1].rad1, 0.001);
+    EXPECT_DOUBLE_EQ(m.wires[1].rad2, 0.003);
+    EXPECT_DOUBLE_EQ(m.wires[1].rdel, 1);
+    EXPECT_EQ(w.rad1, 0);  // a wire with its own radius has no taper
     ASSERT_EQ(m.nsrc(), 1);
     EXPECT_EQ(m.sources[0].tag, 1);
     EXPECT_EQ(m.sources[0].seg, 11);

@@ -10,6 +10,7 @@
 #include "common/constants.h"
 #include "common/gauss.h"
 #include "mom/quadrature.h"
+#include "tube_reference.h"
 
 namespace {
 
@@ -101,94 +102,39 @@ TEST(PairInt, MatchesBruteForceQuadrature) {
     }
 }
 
-// Nodes and weights on [lo, hi] of a composite 16-point Gauss rule whose pieces shrink
-// geometrically (factor 1/2, down to 1e-9 of the span) towards the point c in [lo, hi].
-void graded_towards(double lo, double hi, double c, std::vector<double>& x, std::vector<double>& w) {
-    std::vector<double> cuts = {lo, hi, c};
-    for (double side : {lo, hi}) {
-        double span = std::fabs(side - c);
-        if (span == 0) continue;
-        for (double e = 0.5; e > 1e-9; e /= 2) cuts.push_back(c + (side - c) * e);
-    }
-    std::sort(cuts.begin(), cuts.end());
-    x.clear();
-    w.clear();
-    for (size_t i = 0; i + 1 < cuts.size(); i++) {
-        double a = cuts[i], b = cuts[i + 1];
-        if (b - a <= 0) continue;
-        for (int q = 0; q < 16; q++) {
-            x.push_back(a + (b - a) * GX[16][q]);
-            w.push_back((b - a) * GW[16][q]);
-        }
-    }
-}
-
-// The four integrals of two coaxial tubes of equal length L (observation radius ao, source
-// radius as, source shifted by d lengths along the common axis) with the exact kernel: the
-// current spread evenly over the source tube's surface, the field averaged over the
-// observing tube's surface. By symmetry the two circumferential angles enter only through
-// their difference psi, and on the unit square the weights 1, s, t, st integrate along each
-// line s - t = u to polynomials P(u); what is left is a plain two-dimensional integral over
-// u and psi of P(u) e^(-jkR) / (4 pi R), R^2 = L^2 (u - d)^2 + (ao - as)^2 + 4 ao as sin^2(psi/2),
-// taken here with composite Gauss rules graded towards the singular point u = d, psi = 0.
-void tube_brute_force(double L, double d, double ao, double as, double k, cd r[4]) {
-    gauss_init();
-    std::vector<double> ux, uw, px, pw;
-    graded_towards(-1, 1, std::clamp(d, -1.0, 1.0), ux, uw);
-    graded_towards(0, kPi, 0, px, pw);
-    for (int i = 0; i < 4; i++) r[i] = 0;
-    for (size_t i = 0; i < ux.size(); i++) {
-        const double u = ux[i], z = L * (u - d);
-        // Integrals over the line s - t = u inside the unit square of 1, s, t and s t.
-        double p[4];
-        if (u >= 0) {
-            p[0] = 1 - u;
-            p[1] = (1 - u * u) / 2;
-            p[2] = (1 - u) * (1 - u) / 2;
-            p[3] = (1 - u) * (1 - u) * (1 - u) / 3 + u * (1 - u) * (1 - u) / 2;
-        } else {
-            p[0] = 1 + u;
-            p[1] = (1 + u) * (1 + u) / 2;
-            p[2] = (1 - u * u) / 2;
-            p[3] = (1 + u * u * u) / 3 + u * (1 - u * u) / 2;
-        }
-        cd g = 0;
-        for (size_t j = 0; j < px.size(); j++) {
-            const double sh = std::sin(px[j] / 2);
-            double R = std::sqrt(z * z + (ao - as) * (ao - as) + 4 * ao * as * sh * sh);
-            g += pw[j] / kPi * std::exp(cd(0, -k * R)) / (4 * kPi * R);
-        }
-        for (int m = 0; m < 4; m++) r[m] += uw[i] * L * L * p[m] * g;
-    }
-}
-
 TEST(PairInt, ShortThickSegmentsMatchTheExactKernelOfTheTubes) {
     const double k = 2 * kPi;  // wavelength 1 m
     const double a = 0.01;
     const struct {
         const char* name;
         double len_over_a, shift, ao, as;
+        bool reversed;  // the source segment drawn the other way
     } cases[] = {
-        {"self, length = radius", 1, 0, a, a},
-        {"self, length = radius / 2", 0.5, 0, a, a},
-        {"self, length = 3 radii", 3, 0, a, a},
-        {"touching, length = radius", 1, 1, a, a},
-        {"touching behind, length = radius", 1, -1, a, a},
-        {"one apart, length = radius", 1, 2, a, a},
-        {"step down to half the radius", 1, 1, a, a / 2},
-        {"step up to twice the radius", 1, 1, a, 2 * a},
-        {"self, length 12 radii (blended)", 12, 0, a, a},
+        {"self, length = radius", 1, 0, a, a, false},
+        {"self, length = radius / 2", 0.5, 0, a, a, false},
+        {"self, length = 3 radii", 3, 0, a, a, false},
+        {"touching, length = radius", 1, 1, a, a, false},
+        {"touching behind, length = radius", 1, -1, a, a, false},
+        {"touching, drawn the other way", 1, 1, a, a, true},
+        {"one apart, length = radius", 1, 2, a, a, false},
+        {"step down to half the radius", 1, 1, a, a / 2, false},
+        {"step up to twice the radius", 1, 1, a, 2 * a, false},
+        {"self, length 12 radii (blended)", 12, 0, a, a, false},
     };
     for (const auto& tc : cases) {
-        const double L = tc.len_over_a * a;
+        const double L = tc.len_over_a * a, x0 = tc.shift * L, x1 = (tc.shift + 1) * L;
         const Seg o = make_seg(0, 0, 0, L, 0, 0);
-        const Seg s = make_seg(tc.shift * L, 0, 0, (tc.shift + 1) * L, 0, 0);
+        const Seg s = tc.reversed ? make_seg(x1, 0, 0, x0, 0, 0) : make_seg(x0, 0, 0, x1, 0, 0);
         cd got[4], ref[4];
         gauss_init();
         pair_int(o.a, o.dir, o.len, tc.ao, s.a, s.dir, s.len, tc.as, k, got);
-        tube_brute_force(L, tc.shift, tc.ao, tc.as, k, ref);
-        // Between 8 and 24 radii the tube kernel is blended with the reduced one.
-        const double tol = tc.len_over_a > 8 ? 1e-2 : 1e-4;
+        tuberef::tube_pair(L, tc.shift, tc.ao, tc.as, k, ref);
+        if (tc.reversed) {  // t runs the other way: t -> 1 - t
+            ref[2] = ref[0] - ref[2];
+            ref[3] = ref[1] - ref[3];
+        }
+        // Between 6 and 16 radii the tube kernel is blended with the reduced one.
+        const double tol = tc.len_over_a > 6 ? 1e-2 : 1e-4;
         for (int i = 0; i < 4; i++) {
             double err = std::abs(got[i] - ref[i]) / std::abs(ref[i]);
             EXPECT_LT(err, tol) << tc.name << " integral " << i << " rel err " << err << " got " << got[i] << " ref "
