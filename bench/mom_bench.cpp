@@ -73,13 +73,14 @@ bool large_ok(benchmark::State& state, int nunk) {
     return false;
 }
 
-// Pair integrals of 0.02 m segments at 1 m wavelength, the source starting at b.
-void pair_int_rate(benchmark::State& state, const double b[3]) {
+// Pair integrals of 0.02 m segments at 1 m wavelength, the source starting at b; radius
+// 1 mm unless given (a segment as long as 20 radii: the reduced kernel).
+void pair_int_rate(benchmark::State& state, const double b[3], double radius = 0.001) {
     gauss_init();
     const double a[3] = {0, 0, 0}, d[3] = {0, 0, 1};
     cd r[4];
     for (auto _ : state) {
-        pair_int(a, d, 0.02, 0.001, b, d, 0.02, 0.001, 2 * PI, r);
+        pair_int(a, d, 0.02, radius, b, d, 0.02, radius, 2 * PI, r);
         benchmark::DoNotOptimize(r);
     }
     state.counters["pairs/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
@@ -97,6 +98,13 @@ void Mom_PairIntNear(benchmark::State& state) {
     pair_int_rate(state, b);
 }
 BENCHMARK(Mom_PairIntNear);
+
+// The adjacent pair on a wire as thick as 5 mm: segments of 4 radii take the tube kernel.
+void Mom_PairIntNearThick(benchmark::State& state) {
+    const double b[3] = {0, 0, 0.02};
+    pair_int_rate(state, b, 0.005);
+}
+BENCHMARK(Mom_PairIntNearThick);
 
 // Fill on one thread and on two, alternately, three times each; the best time of each
 // is kept so that a stray job on the shared machine does not decide the speed-up.

@@ -30,11 +30,14 @@ int find_tagseg(const std::unordered_map<uint64_t, int>& first, int nseg, int ta
 }
 
 // Fraction along the wire of the end of each of its n segments: equal lengths, or each
-// segment rdel times as long as the one before (NEC's GC taper).
+// segment rdel times as long as the one before (NEC's GC taper). A taper whose shortest
+// segment would be a millionth of its longest or less, down to nothing in floating point,
+// is taken as no taper.
 void segment_ends(int n, double rdel, std::vector<double>& t) {
     t.assign((size_t)n + 1, 0.0);
     double len = 1, sum = 0;
-    const bool taper = rdel > 0 && rdel != 1 && std::isfinite(std::pow(rdel, n));
+    const double span = std::pow(rdel, n - 1);
+    const bool taper = rdel > 0 && rdel != 1 && span >= 1e-6 && span <= 1e6;
     for (int j = 0; j < n; j++) {
         sum += taper ? len : 1;
         t[(size_t)j + 1] = sum;

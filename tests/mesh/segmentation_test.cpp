@@ -212,6 +212,36 @@ TEST(Segmentation, NecFeedNodeWithoutHalfSegments) {
     }
 }
 
+// A GC card tapers a deck's wire: each segment rdel times as long as the one before, radii
+// in geometric steps from the first to the last. A ratio that would shrink segments to a
+// millionth of the longest is taken as no taper.
+TEST(Segmentation, NecTaperedWire) {
+    const struct {
+        double rdel;
+        std::vector<double> lengths;
+    } cases[] = {{2, {0.1, 0.2, 0.4, 0.8}}, {1e-3, {0.375, 0.375, 0.375, 0.375}}};
+    for (const auto& c : cases) {
+        Model m = model_at(10);
+        m.is_nec = 1;
+        add_wire(m, {0, 0, 0}, {1.5, 0, 0}, 0.0045, 4);
+        m.wires[0].rad1 = 0.001;
+        m.wires[0].rad2 = 0.008;
+        m.wires[0].rdel = c.rdel;
+        add_wire(m, {0, 1, 0}, {1, 1, 0}, 0.001, 3);
+        Source s;
+        s.tag = 2;
+        s.seg = 2;
+        m.sources.push_back(s);
+        Mesh mesh;
+        std::string err;
+        ASSERT_EQ(build(m, mesh, err), 0) << err;
+        for (int i = 0; i < 4; i++) {
+            EXPECT_NEAR(mesh.segs[(size_t)i].len, c.lengths[(size_t)i], 1e-12) << "rdel " << c.rdel << " segment " << i;
+            EXPECT_NEAR(mesh.segs[(size_t)i].radius, 0.001 * std::pow(2.0, i), 1e-15) << "segment " << i;
+        }
+    }
+}
+
 TEST(Segmentation, NecNumberingRunsOnAcrossWiresOfOneTag) {
     Model m = model_at(10);
     m.is_nec = 1;
