@@ -103,7 +103,7 @@ TEST(PairInt, MatchesBruteForceQuadrature) {
 }
 
 TEST(PairInt, ShortThickSegmentsMatchTheExactKernelOfTheTubes) {
-    const double k = 2 * kPi;  // wavelength 1 m
+    const double k = 2 * PI;  // wavelength 1 m
     const double a = 0.01;
     const struct {
         const char* name;
@@ -148,7 +148,7 @@ TEST(PairInt, RadiusStepIsSymmetric) {
     // the roles of s and t exchanged, whichever side is the thick one: on one axis, and
     // bent at a right angle where a thin wire leaves a thick one.
     gauss_init();
-    const double k = 2 * kPi, a = 0.01;
+    const double k = 2 * PI, a = 0.01;
     const struct {
         const char* name;
         Seg thick, thin;

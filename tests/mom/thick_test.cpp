@@ -64,14 +64,14 @@ constexpr double kLen = 10.3, kRad = 0.05, kF = 14.2e6;
 // the tube's answer: closely where segments of 5 radii and less take the tube kernel,
 // within a few tenths of a percent at 9 radii, where it is blended with the reduced one.
 TEST(Thick, DipoleMatchesTheExactKernelOfTheTube) {
-    const double k = 2 * kPi * kF / kC0;
+    const double k = 2 * PI * kF / C0;
     const struct {
         int n;
         double tol;
     } cases[] = {{22, 5e-3}, {42, 1e-3}, {82, 1e-3}};
     for (const auto& c : cases) {
         Model model;
-        Mesh mesh = build_mesh({dipole(kLen / 2, kRad, c.n)});
+        Mesh mesh = test_mesh({dipole(kLen / 2, kRad, c.n)});
         model.sources.push_back(source_at(unk_at(mesh, 0, 0, 0)));
         std::vector<cd> cur((size_t)mesh.nunk);
         FreqSolution sol;
@@ -87,7 +87,7 @@ TEST(Thick, DipoleMatchesTheExactKernelOfTheTube) {
 // The same dipole as a NEC deck refined from 11 to 161 segments (length/radius 18.7 down to
 // 1.3): the impedance settles with ever smaller steps, onto the exact tube's value.
 TEST(Thick, DeckConvergesOnTheTube) {
-    const double k = 2 * kPi * kF / kC0;
+    const double k = 2 * PI * kF / C0;
     const cd ref = tuberef::tube_dipole_z(kLen, kRad, 162, k);
     double prev_step = 1e300;
     cd prev = 0;
