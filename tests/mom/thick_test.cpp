@@ -1,6 +1,7 @@
 // Thick wires: a tubular dipole against the exact kernel of the tube, stepped-diameter
 // elements against their published resonant lengths, and a loop of thick and thin wires
-// against the size at which the built antenna resonated.
+// against the size at which the built antenna resonated; the feed gap's susceptance against
+// the capacitance of a slit in a tube, and GC-tapered decks under refinement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,4 +172,71 @@ TEST(Thick, MeasuredLoopOfThickAndThinWires) {
     }
     EXPECT_LT(x[0], 0);
     EXPECT_GT(x[1], 0);
+}
+
+// Why the reactance of a thick dipole keeps moving as its mesh is refined: the feed is a
+// voltage across a gap as wide as the segments at the feed, and a narrow slit of width w
+// cut round a tube of radius a holds a charge that grows like ln(1/w). In the slit's
+// cross-section the two edges are half-planes at +-V/2 whose field V/(pi x) reaches
+// both faces of the wall, so each edge carries 2 eps0 V ln(x/w) / pi per unit of
+// circumference: a capacitance of 4 eps0 a ln(1/w), which adds 4 eps0 a omega ln 2 of
+// susceptance per halving of the segments. The conductance, which a shunt across the
+// terminals leaves alone, settles; the susceptance steps settle onto the slit's figure.
+TEST(Thick, FeedGapSusceptanceGrowsLikeTheSlitCapacitance) {
+    const double lambda = 1, f = C0 / lambda, k = 2 * PI / lambda;
+    const double a = 0.009525 * lambda, h = 1.7 / k;  // Omega = 2 ln(2h/a) = 8.1
+    const double slit = 4 * EPS0 * a * 2 * PI * f * std::log(2.0);
+    cd prev_y = 0;
+    double prev_dg = 1e300;
+    for (int n : {20, 40, 80, 160}) {
+        Model model;
+        Mesh mesh = test_mesh({dipole(h, a, n)});
+        model.sources.push_back(source_at(unk_at(mesh, 0, 0, 0)));
+        std::vector<cd> cur((size_t)mesh.nunk);
+        FreqSolution sol;
+        ASSERT_EQ(solve_freq(model, mesh, f, cur.data(), sol, nullptr), SOLVE_OK);
+        const cd y = 1.0 / sol.zin;
+        if (n > 20) {
+            const double db = y.imag() - prev_y.imag(), dg = std::fabs(y.real() - prev_y.real());
+            std::printf("%3d segments: G %.4f mS (step %.4f), B %+.4f mS (step %+.4f, slit %.4f)\n", n,
+                        1e3 * y.real(), 1e3 * dg, 1e3 * y.imag(), 1e3 * db, 1e3 * slit);
+            EXPECT_LT(dg, 0.75 * prev_dg) << n << " segments";
+            EXPECT_NEAR(db / slit, 1, 0.08) << n << " segments";
+            prev_dg = dg;
+        }
+        prev_y = y;
+    }
+    EXPECT_LT(prev_dg / prev_y.real(), 0.01);
+}
+
+// A GC card tapers a deck's wire segment by segment. Refined, the steps between segments
+// shrink and the impedance of a dipole tapered from 20 mm at the centre to 2 mm at the
+// tips settles with steps that halve as the segments do (a staircase of radii approaches
+// the smooth taper to first order), far from what one mean radius for the whole wire
+// gives: the thin tips load the element like the stepped elements above.
+TEST(Thick, TaperedDeckConverges) {
+    cd prev = 0, mean_radius = 0;
+    double prev_step = 1e300;
+    for (int n : {5, 10, 20, 40}) {
+        Model m;
+        add_gw(m, 1, n, {0, 0, 0}, {0, 0, 5.15}, 0.011);
+        add_gw(m, 2, n, {0, 0, 0}, {0, 0, -5.15}, 0.011);
+        if (n == 5) mean_radius = deck_z(m, 1, 1, 14.2e6);
+        for (Wire& w : m.wires) {
+            w.rad1 = 0.02;
+            w.rad2 = 0.002;
+        }
+        const cd z = deck_z(m, 1, 1, 14.2e6);
+        std::printf("%2d segments a side: Z = %.2f %+.2fj ohm (one mean radius: %.2f %+.2fj)\n", n, z.real(), z.imag(),
+                    mean_radius.real(), mean_radius.imag());
+        if (n > 5) {
+            const double step = std::abs(z - prev);
+            if (n > 10) {
+                EXPECT_NEAR(step / prev_step, 0.5, 0.1) << n << " segments a side";
+            }
+            prev_step = step;
+        }
+        prev = z;
+    }
+    EXPECT_GT(std::abs(prev - mean_radius), 50);
 }
