@@ -87,15 +87,18 @@ TEST(Dipole, ThinWireLimit) {
 }
 
 TEST(Monopole, QuarterWaveOnPerfectGroundIsHalfTheDipole) {
-    const double h = 0.25, a = 1e-3;
-    for (int ground : {GND_PERFECT, GND_MININEC}) {
-        cd zd = dipole_z(h, a, 40);
-        cd zm = dipole_z(h, a, 40, ground);
-        double err = std::abs(2.0 * zm - zd) / std::abs(zd);
-        std::printf("ground %d: monopole %.3f %+.3fj, dipole/2 %.3f %+.3fj, rel diff %.2e\n", ground, zm.real(),
-                    zm.imag(), zd.real() / 2, zd.imag() / 2, err);
-        EXPECT_LT(err, 0.01) << "ground kind " << ground;
-    }
+    // Thin, and thick enough (segments of 1.25 radii) for the base segment and its image to
+    // meet end to end as two tubes on one axis.
+    const double h = 0.25;
+    for (double a : {1e-3, 1e-2})
+        for (int ground : {GND_PERFECT, GND_MININEC}) {
+            cd zd = dipole_z(h, a, 40);
+            cd zm = dipole_z(h, a, 40, ground);
+            double err = std::abs(2.0 * zm - zd) / std::abs(zd);
+            std::printf("radius %g, ground %d: monopole %.3f %+.3fj, dipole/2 %.3f %+.3fj, rel diff %.2e\n", a, ground,
+                        zm.real(), zm.imag(), zd.real() / 2, zd.imag() / 2, err);
+            EXPECT_LT(err, 0.01) << "radius " << a << ", ground kind " << ground;
+        }
 }
 
 TEST(Reciprocity, TransferImpedanceIsTheSameBothWays) {

@@ -198,8 +198,8 @@ TEST(Thick, FeedGapSusceptanceGrowsLikeTheSlitCapacitance) {
         const cd y = 1.0 / sol.zin;
         if (n > 20) {
             const double db = y.imag() - prev_y.imag(), dg = std::fabs(y.real() - prev_y.real());
-            std::printf("%3d segments: G %.4f mS (step %.4f), B %+.4f mS (step %+.4f, slit %.4f)\n", n,
-                        1e3 * y.real(), 1e3 * dg, 1e3 * y.imag(), 1e3 * db, 1e3 * slit);
+            std::printf("%3d segments: G %.4f mS (step %.4f), B %+.4f mS (step %+.4f, slit %.4f)\n", n, 1e3 * y.real(),
+                        1e3 * dg, 1e3 * y.imag(), 1e3 * db, 1e3 * slit);
             EXPECT_LT(dg, 0.75 * prev_dg) << n << " segments";
             EXPECT_NEAR(db / slit, 1, 0.08) << n << " segments";
             prev_dg = dg;
