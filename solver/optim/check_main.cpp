@@ -13,6 +13,7 @@
 
 namespace {
 
+constexpr int CHECK_FAILED = 1;          // exit code: a check failed or the manifest is unreadable
 constexpr int MANIFEST_MAX_LINES = 600;  // non-empty lines read from a manifest
 constexpr size_t REMEMBER_MAX = 400;     // case identifiers remembered as already run
 constexpr size_t REMEMBER_ID_MAX = 63;   // longer identifiers are run at every occurrence
@@ -48,7 +49,7 @@ void run_case(const std::string& outdir, const CheckLine& c, const std::string& 
     std::string a0 = "kelmo", a1 = "-q", a2 = "-o", a3 = case_dir, a4 = dir + c.model;
     char* args[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
     const int rc = run_main(5, args);
-    if (rc != 0) std::printf("  (run of %s failed)\n", c.model.c_str());
+    if (rc != EXIT_OK) std::printf("  (run of %s failed)\n", c.model.c_str());
     std::fflush(stdout);
 }
 
@@ -63,7 +64,7 @@ int check_main(int argc, char** argv) {
     std::string text;
     if (slurp(manifest, text) != 0) {
         std::printf("cannot read %s\n", manifest);
-        return 1;
+        return CHECK_FAILED;
     }
     make_out_dir(outdir.c_str());
     int ok = 0;
@@ -119,5 +120,5 @@ int check_main(int argc, char** argv) {
         if (written) std::printf("Report: %s\n", report_path.c_str());
     }
     std::fflush(stdout);
-    return failed > 0 ? 1 : 0;
+    return failed > 0 ? CHECK_FAILED : EXIT_OK;
 }

@@ -12,11 +12,11 @@ constexpr double FB_DEFAULT_CAP = 30;
 
 const char* goal_name(int kind) {
     switch (kind) {
-        case 1: return "gain";
-        case 2: return "fb";
-        case 3: return "swr";
-        case 4: return "r";
-        case 6: return "gmax";
+        case GOAL_GAIN: return "gain";
+        case GOAL_FB: return "fb";
+        case GOAL_SWR: return "swr";
+        case GOAL_R: return "r";
+        case GOAL_GMAX: return "gmax";
         default: return "x";
     }
 }
@@ -24,15 +24,15 @@ const char* goal_name(int kind) {
 double goal_term(const Goal& g, double c) {
     const double w = g.weight, t = g.target;
     switch (g.kind) {
-        case 1:
-        case 6: return -w * c;
-        case 2: {
+        case GOAL_GAIN:
+        case GOAL_GMAX: return -w * c;
+        case GOAL_FB: {
             const double cap = t > 0 ? t : FB_DEFAULT_CAP;
             return std::isnan(c) ? -w * cap : -w * std::min(c, cap);
         }
-        case 3: return 10 * w * std::max(c - t, 0.0);
-        case 4:
-        case 5: return w * std::fabs(c - t) / 10;
+        case GOAL_SWR: return 10 * w * std::max(c - t, 0.0);
+        case GOAL_R:
+        case GOAL_X: return w * std::fabs(c - t) / 10;
         default: return 0;
     }
 }

@@ -14,7 +14,7 @@ namespace {
 
 bool needs_summary(const Model& model) {
     for (int i = 0; i < model.ngoal; i++)
-        if (model.goals[i].kind == 2 || model.goals[i].kind == 6) return true;
+        if (model.goals[i].kind == GOAL_FB || model.goals[i].kind == GOAL_GMAX) return true;
     return false;
 }
 
@@ -22,15 +22,15 @@ bool needs_summary(const Model& model) {
 double goal_value(const Goal& g, const Model& m, const Mesh& mesh, const std::complex<double>* cur,
                   const FreqSolution& sol) {
     switch (g.kind) {
-        case 1: {
+        case GOAL_GAIN: {
             const double gain = gain_dir(m, mesh, m.f0, cur, sol.pin, g.theta * DEG, g.phi * DEG);
             return 10 * std::log10(std::fmax(gain, 1e-30));
         }
-        case 2: return sol.ps.fb;
-        case 3: return sol.swr;
-        case 4: return sol.zin.real();
-        case 5: return sol.zin.imag();
-        case 6: return sol.ps.gmax;
+        case GOAL_FB: return sol.ps.fb;
+        case GOAL_SWR: return sol.swr;
+        case GOAL_R: return sol.zin.real();
+        case GOAL_X: return sol.zin.imag();
+        case GOAL_GMAX: return sol.ps.gmax;
         default: return 0;
     }
 }
@@ -50,7 +50,7 @@ int opt_eval(OptResult& r, const char* path, const Model& model, const double* v
     if (mesh_build(m, mesh, m.f0, msg, (int)sizeof msg) != 0) return -1;
     std::vector<std::complex<double>> cur((size_t)mesh.nunk);
     FreqSolution sol;
-    if (solve_freq(m, mesh, m.f0, cur.data(), sol, nullptr) != 0) return -1;
+    if (solve_freq(m, mesh, m.f0, cur.data(), sol, nullptr) != SOLVE_OK) return -1;
     if (needs_summary(model)) pattern_summary(m, mesh, m.f0, cur.data(), sol.pin, sol, nullptr, nullptr);
 
     double cost = 0;

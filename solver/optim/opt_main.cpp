@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/run.h"
+#include "ground/ground.h"
 #include "model/expr.h"
 #include "optim/optim.h"
 
@@ -29,9 +30,17 @@ int check_setup(const Model& m) {
     for (int i = 0; i < m.ngoal; i++) {
         const Goal& g = m.goals[i];
         // Only gain goals aim at a direction; theta counts from the zenith.
-        if (g.kind == 1 && !(g.theta >= 0 && g.theta <= 180)) {
+        if (g.kind != GOAL_GAIN) continue;
+        if (!(g.theta >= 0 && g.theta <= 180)) {
             std::printf("ERROR: GOAL gain at theta=%g (elevation %g): theta must lie between 0 and 180 degrees\n",
                         g.theta, 90 - g.theta);
+            return -1;
+        }
+        // Below a ground plane there is no field: the goal could only ever score the floor.
+        if (g.theta > 90 && ground_upper_only(m)) {
+            std::printf(
+                "ERROR: GOAL gain at theta=%g (elevation %g) points below the ground, where nothing is radiated\n",
+                g.theta, 90 - g.theta);
             return -1;
         }
     }
@@ -58,7 +67,7 @@ void print_header(const char* path, const Model& m, int pop, int gen) {
     std::printf("\nGoals      :");
     for (int i = 0; i < m.ngoal; i++)
         std::printf(" %s(w=%g%s)", goal_name(m.goals[i].kind), m.goals[i].weight,
-                    m.goals[i].kind == 1 ? ", direction" : "");
+                    m.goals[i].kind == GOAL_GAIN ? ", direction" : "");
     std::printf("\nPopulation : %d, generations %d (%lld evaluations)\n\n", pop, gen, ((long long)gen + 1) * pop);
 }
 
@@ -75,9 +84,9 @@ int opt_main(int argc, char** argv) {
     char msg[512];
     if (model_read(path, model, msg, (int)sizeof msg) != 0) {
         std::printf("ERROR: %s\n", msg);
-        return 2;
+        return EXIT_MODEL;
     }
-    if (check_setup(model) != 0) return 2;
+    if (check_setup(model) != 0) return EXIT_MODEL;
 
     const int nvar = model.noptvar;
     int pop = model.pop;

@@ -72,12 +72,17 @@ TEST(Goals, CostTermsAndNames) {
         double c, term;
         const char* name;
     } cases[] = {
-        {goal(1, 0, 2), 7.5, -15, "gain"}, {goal(2, 0, 1), 45, -30, "fb"},   // no target: credit capped at 30 dB
-        {goal(2, 20, 1), 45, -20, "fb"},                                     // the target is the cap
-        {goal(2, 20, 1), 12, -12, "fb"},   {goal(2, 0, 2), nan, -60, "fb"},  // not a number: full credit of the cap
-        {goal(3, 1.5, 1), 1.2, 0, "swr"},                                    // below the target costs nothing
-        {goal(3, 1.5, 2), 2.5, 20, "swr"}, {goal(4, 50, 1), 30, 2, "r"},    {goal(5, 0, 3), -40, 12, "x"},
-        {goal(6, 0, 1), 8, -8, "gmax"},    {goal(9, 0, 1), 8, 0, "x"},  // an unknown code costs nothing and shows as x
+        {goal(GOAL_GAIN, 0, 2), 7.5, -15, "gain"},
+        {goal(GOAL_FB, 0, 1), 45, -30, "fb"},   // no target: credit capped at 30 dB
+        {goal(GOAL_FB, 20, 1), 45, -20, "fb"},  // the target is the cap
+        {goal(GOAL_FB, 20, 1), 12, -12, "fb"},
+        {goal(GOAL_FB, 0, 2), nan, -60, "fb"},    // not a number: full credit of the cap
+        {goal(GOAL_SWR, 1.5, 1), 1.2, 0, "swr"},  // below the target costs nothing
+        {goal(GOAL_SWR, 1.5, 2), 2.5, 20, "swr"},
+        {goal(GOAL_R, 50, 1), 30, 2, "r"},
+        {goal(GOAL_X, 0, 3), -40, 12, "x"},
+        {goal(GOAL_GMAX, 0, 1), 8, -8, "gmax"},
+        {goal(9, 0, 1), 8, 0, "x"},  // an unknown code costs nothing and shows as x
     };
     for (const auto& tc : cases) {
         EXPECT_DOUBLE_EQ(goal_term(tc.g, tc.c), tc.term) << tc.name << " c=" << tc.c;
@@ -102,7 +107,7 @@ Goal goal_of(int kind, double theta = 90) {
     Goal g;
     g.kind = kind;
     g.theta = theta;
-    g.target = kind == 4 ? 50 : 0;  // the reader's default targets
+    g.target = kind == GOAL_R ? 50 : 0;  // the reader's default targets
     return g;
 }
 
@@ -114,7 +119,8 @@ TEST(Eval, ShortDipoleMatchesTheHertzianDipole) {
     Scratch s("short");
     const std::string path =
         s.write("d.ant", "VAR L=1\nFREQ 14.2\nWIRE 0 0 -L/2 0 0 L/2 d=0.001 seg=20\nSOURCE 1 50\n");
-    const Model m = goals_model({goal_of(1, 90), goal_of(1, 0), goal_of(6), goal_of(2), goal_of(4), goal_of(5)});
+    const Model m = goals_model({goal_of(GOAL_GAIN, 90), goal_of(GOAL_GAIN, 0), goal_of(GOAL_GMAX), goal_of(GOAL_FB),
+                                 goal_of(GOAL_R), goal_of(GOAL_X)});
     const double L = 0.02 * kLambda;
     OptResult r;
     ASSERT_EQ(opt_eval(r, path.c_str(), m, &L), 0);
@@ -133,7 +139,7 @@ TEST(Eval, ValuesReachTheGeometryAndSummaryOnlyWhenAsked) {
     // The candidate's value replaces the file's L: a half-wave dipole instead of 1 m.
     Scratch s("half");
     const std::string path = s.write("d.ant", "VAR L=1\nFREQ 14.2\nWIRE 0 0 -L/2 0 0 L/2 d=0.002\nSOURCE 1 50\n");
-    const Model m = goals_model({goal_of(4), goal_of(5)});
+    const Model m = goals_model({goal_of(GOAL_R), goal_of(GOAL_X)});
     const double L = 0.5 * kLambda;
     OptResult r;
     ASSERT_EQ(opt_eval(r, path.c_str(), m, &L), 0);
@@ -149,7 +155,7 @@ TEST(Eval, CandidateThatCannotBeBuiltCostsTheFailureValue) {
     // The radius follows the candidate: below 10 it is not positive and the mesh refuses it.
     Scratch s("fail");
     const std::string path = s.write("d.ant", "VAR L=10.2\nFREQ 14.2\nWIRE 0 0 -5 0 0 5 r=(L-10)/100\nSOURCE 1 50\n");
-    const Model m = goals_model({goal_of(4), goal_of(6)});
+    const Model m = goals_model({goal_of(GOAL_R), goal_of(GOAL_GMAX)});
     for (double L : {9.0, 10.0}) {
         OptResult r;
         r.zr = 5;

@@ -163,6 +163,8 @@ TEST(OptRun, ModelsThatCannotBeOptimisedAreRefused) {
          "ERROR: GOAL gain at theta=200 (elevation -110): theta must lie between 0 and 180 degrees\n"},
         {"OPTVAR L 9 11\nGOAL gain elev=120\n",
          "ERROR: GOAL gain at theta=-30 (elevation 120): theta must lie between 0 and 180 degrees\n"},
+        {"OPTVAR L 9 11\nGOAL gain theta=120\nGROUND perfect\n",
+         "ERROR: GOAL gain at theta=120 (elevation -30) points below the ground, where nothing is radiated\n"},
         {"OPTVAR L 9 11\nGOAL swr\nOPTSET pop=2000000000\n",
          "ERROR: OPTSET pop=2000000000 is above the largest population, 100000\n"},
         {"OPTVAR L 9 11\nGOAL swr\nFROB\n", "ERROR: line 7: unknown keyword 'FROB'\n"},
