@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text_encoding.h"
 #include "text_helpers.h"
 
 namespace {

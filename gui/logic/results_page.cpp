@@ -17,7 +17,8 @@ void append_escaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string page_paste(std::string_view tmpl, std::string_view data, std::string_view input, std::string_view log) {
+std::string page_paste(std::string_view tmpl, std::string_view data, std::string_view input, std::string_view log,
+                       LegacyDecoder legacy) {
     static constexpr std::string_view MARK[3] = {"/*KELMO_DATA*/", "/*KELMO_INPUT*/", "/*KELMO_LOG*/"};
     const std::string_view text[3] = {data, input, log};
     std::string out;
@@ -27,7 +28,10 @@ std::string page_paste(std::string_view tmpl, std::string_view data, std::string
         size_t at = tmpl.find(MARK[k], pos);
         if (at == std::string_view::npos) continue;
         out.append(tmpl, pos, at - pos);
-        append_escaped(out, text[k]);
+        if (utf8_valid(text[k]))
+            append_escaped(out, text[k]);
+        else
+            append_escaped(out, text_to_utf8(text[k], legacy));
         pos = at + MARK[k].size();
     }
     out.append(tmpl, pos, std::string_view::npos);

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "text_encoding.h"
 #include "text_helpers.h"
 
 namespace {

@@ -3,24 +3,13 @@
 
 #include <cstdlib>
 
+#include "text_encoding.h"
+
 namespace {
 
 bool is_space4(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 wchar_t up(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c; }
-
-// Appends one code point as UTF-16 (surrogate pair above the BMP) or UTF-32.
-void put_cp(std::wstring& out, char32_t cp) {
-    if constexpr (sizeof(wchar_t) == 2) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(wchar_t(0xD800 + (cp >> 10)));
-            out.push_back(wchar_t(0xDC00 + (cp & 0x3FF)));
-            return;
-        }
-    }
-    out.push_back(wchar_t(cp));
-}
 
 }  // namespace
 
@@ -41,49 +30,6 @@ int is_nec_text(std::wstring_view t) {
     if (!card || i + 2 >= n) return 0;
     wchar_t c = t[i + 2];
     return (is_space4(c) || c == L',') ? 1 : 0;
-}
-
-std::wstring utf8_to_wide(std::string_view s) {
-    std::wstring out;
-    out.reserve(s.size());
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = (unsigned char)s[i];
-        int extra;
-        char32_t cp;
-        if (c < 0x80) {
-            out.push_back(wchar_t(c));
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            put_cp(out, 0xFFFD);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        int k = 0;
-        for (; k < extra && j < n && ((unsigned char)s[j] & 0xC0) == 0x80; ++k, ++j)
-            cp = (cp << 6) | ((unsigned char)s[j] & 0x3F);
-        // Truncated sequences, overlong forms, surrogates and values past U+10FFFF are not text.
-        static const char32_t min_cp[4] = {0, 0x80, 0x800, 0x10000};
-        if (k < extra || cp < min_cp[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            put_cp(out, 0xFFFD);
-            ++i;
-            continue;
-        }
-        put_cp(out, cp);
-        i = j;
-    }
-    return out;
 }
 
 size_t json_value_at(std::string_view text, std::string_view key, size_t from) {

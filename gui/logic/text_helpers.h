@@ -31,10 +31,6 @@ std::string jstr_bytes(std::string_view text, std::string_view key);
 // Same, written into out (capacity in wide characters, always zero-terminated when cap > 0).
 void jstr(const char* text, const char* key, wchar_t* out, int cap);
 
-// UTF-8 to wide text (UTF-16 where wchar_t has 16 bits, UTF-32 otherwise); malformed bytes
-// become U+FFFD.
-std::wstring utf8_to_wide(std::string_view s);
-
 // Bytes of a loaded model file ready for the editor: the text ends at the first zero byte
 // and every LF not preceded by CR becomes CR LF (CR LF and lone CR stay).
 std::string lf_to_crlf(std::string_view bytes);

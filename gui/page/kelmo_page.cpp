@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
     }
     std::string log = slurp(folder / "log.txt").value_or(std::string());
 
-    std::string page = page_paste(*tmpl, *data, input.value_or(std::string()), log);
+    // Models and logs from the Windows front end are in its ANSI code page, which for Western
+    // European languages is Windows-1252.
+    std::string page = page_paste(*tmpl, *data, input.value_or(std::string()), log, cp1252_to_wide);
     const fs::path out = out_arg ? fs::path(out_arg) : folder / "results.html";
     {
         std::ofstream o(out, std::ios::binary | std::ios::trunc);

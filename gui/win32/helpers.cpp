@@ -92,6 +92,16 @@ std::wstring ansi_to_wide(const char* bytes) {
     return w;
 }
 
+std::wstring ansi_to_wide(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return std::wstring();
+    int nb = (int)bytes.size();
+    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), nb, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring w((size_t)n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), nb, w.data(), n);
+    return w;
+}
+
 bool ansi_exact(const wchar_t* text) {
     BOOL lossy = FALSE;
     int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lossy);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Growable byte buffer; a zero byte is always kept behind the used bytes.
 // Off-screen bitmap of a window's client size: paint into dc, then the destructor copies
@@ -51,6 +52,8 @@ bool write_all(const wchar_t* path, const char* data, size_t n);
 
 // Bytes of the ANSI code page to wide text; the text ends at the first zero byte.
 std::wstring ansi_to_wide(const char* bytes);
+// The same for n bytes, zero bytes included.
+std::wstring ansi_to_wide(std::string_view bytes);
 
 // Whether the text survives the trip to the ANSI code page unchanged (a child started with
 // it as a narrow command-line argument sees exactly this path).

@@ -116,9 +116,9 @@ void do_run(RunJob* j) {
     if (tmpl) {
         char* input = read_file(j->is_opt ? j->opt_path : model, &ni);
         char* lt = read_file(log, &nl);
-        std::string page = page_paste(std::string_view(tmpl, nt), j->results_json,
-                                      input ? std::string_view(input, ni) : std::string_view(),
-                                      lt ? std::string_view(lt, nl) : std::string_view());
+        std::string page = page_paste(
+            std::string_view(tmpl, nt), j->results_json, input ? std::string_view(input, ni) : std::string_view(),
+            lt ? std::string_view(lt, nl) : std::string_view(), [](std::string_view b) { return ansi_to_wide(b); });
         free(input);
         free(lt);
         free(tmpl);

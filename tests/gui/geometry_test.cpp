@@ -9,6 +9,7 @@
 #include "geometry.h"
 #include "gui_data.h"
 #include "solver_files.h"
+#include "text_encoding.h"
 #include "text_helpers.h"
 #include "view_math.h"
 

@@ -10,6 +10,7 @@
 #include "results_page.h"
 #include "run_text.h"
 #include "solver_files.h"
+#include "text_encoding.h"
 #include "text_helpers.h"
 
 namespace {
@@ -44,23 +45,38 @@ TEST(PagePaste, PlaceholdersAreFilledInOrderFromWhereTheLastOneEnded) {
         {"no placeholders at all", "no placeholders at all"},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(page_paste(c.tmpl, "D", "I", "L"), c.want) << c.tmpl;
+    for (const Case& c : cases) EXPECT_EQ(page_paste(c.tmpl, "D", "I", "L", cp1252_to_wide), c.want) << c.tmpl;
 
     // Pasted text that holds a placeholder is not searched: the next one is looked for in the
     // template only.
-    EXPECT_EQ(page_paste("1/*KELMO_DATA*/2/*KELMO_INPUT*/3", "/*KELMO_INPUT*/", "x", ""), "1/*KELMO_INPUT*/2x3");
+    EXPECT_EQ(page_paste("1/*KELMO_DATA*/2/*KELMO_INPUT*/3", "/*KELMO_INPUT*/", "x", "", cp1252_to_wide),
+              "1/*KELMO_INPUT*/2x3");
 }
 
 TEST(PagePaste, ClosingTagsInPastedTextAreDefused) {
     const std::string t =
         "<script>/*KELMO_DATA*/</script><script>/*KELMO_INPUT*/</script>"
         "<script>/*KELMO_LOG*/</script>";
-    EXPECT_EQ(page_paste(t, "{\"t\":\"</script>\"}", "TITLE a<b </ c", "ERROR: x </SCRIPT><</\n<"),
+    EXPECT_EQ(page_paste(t, "{\"t\":\"</script>\"}", "TITLE a<b </ c", "ERROR: x </SCRIPT><</\n<", cp1252_to_wide),
               "<script>{\"t\":\"<\\/script>\"}</script><script>TITLE a<b <\\/ c</script>"
               "<script>ERROR: x <\\/SCRIPT><<\\/\n<</script>");
-    // Bytes outside ASCII and zero bytes go through unchanged.
-    std::string bin("\xc3\xa9\0\xff", 4);
-    EXPECT_EQ(page_paste("/*KELMO_DATA*/", bin, "", ""), bin);
+    // UTF-8 and zero bytes go through unchanged.
+    std::string bin("\xc3\xa9\0\xf0\x9f\x93\xa1", 7);
+    EXPECT_EQ(page_paste("/*KELMO_DATA*/", bin, "", "", cp1252_to_wide), bin);
+}
+
+TEST(PagePaste, TextInALegacyCodePageIsPastedAsUtf8) {
+    // The page is UTF-8; a model typed in the ANSI code page and the log echoing its title
+    // would show replacement characters if pasted raw. The closing-tag rule still applies to
+    // the converted text.
+    const std::string t = "<a>/*KELMO_DATA*/</a><b>/*KELMO_INPUT*/</b><c>/*KELMO_LOG*/</c>";
+    EXPECT_EQ(page_paste(t, "{\"title\":\"f\xc3\xbcr\"}", "TITLE f\xfcr 20 m</script>\r\n",
+                         "Title       : f\xfcr 20 m</script>\nResults written to /home/j\xc3\xb6rg\n", cp1252_to_wide),
+              "<a>{\"title\":\"f\xc3\xbcr\"}</a><b>TITLE f\xc3\xbcr 20 m<\\/script>\r\n</b>"
+              "<c>Title       : f\xc3\xbcr 20 m<\\/script>\nResults written to /home/j\xc3\xb6rg\n</c>");
+    // The caller chooses the code page: here one that marks what it was given.
+    auto mark = [](std::string_view b) { return L"[" + cp1252_to_wide(b) + L"]"; };
+    EXPECT_EQ(page_paste("/*KELMO_DATA*/", "ok\n\xe9</\n", "", "", mark), "ok\n[\xc3\xa9<\\/\n]");
 }
 
 TEST(RunFolder, NameFromModelBaseAndTimeStamp) {
@@ -226,9 +242,10 @@ TEST(ResultsSummary, AgreesWithAParserOnSolverOutput) {
 // kelmo-page builds the page from a results folder the way the front end does.
 TEST(KelmoPage, BuildsThePageFromAResultsFolder) {
     fs::path dir = fresh_dir("page");
+    // A title typed in Windows-1252, which the log echoes.
     std::string model =
-        "TITLE page test\r\nFREQ 14.2 MHz\r\nWIRE 0 -5 0 0 5 0 d=0.002 name=d\r\n"
-        "SOURCE d 50\r\n";
+        "TITLE page test f\xfcr 20 m\r\nFREQ 14.2 MHz\r\n"
+        "WIRE 0 -5 0 0 5 0 d=0.002 name=d\r\nSOURCE d 50\r\n";
     std::string json = run_kelmo_conv(dir, "mine.ant", model);
     spit(dir / "tmpl.html", "<p>/*KELMO_DATA*/|/*KELMO_INPUT*/|/*KELMO_LOG*/</p>");
     std::string log = slurp(dir / "log.txt");
@@ -242,19 +259,24 @@ TEST(KelmoPage, BuildsThePageFromAResultsFolder) {
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     };
     const std::string d = std::string("'").append(dir.string()).append("'");
-    const std::string want = page_paste("<p>/*KELMO_DATA*/|/*KELMO_INPUT*/|/*KELMO_LOG*/</p>", json, model, log);
+    const std::string want =
+        page_paste("<p>/*KELMO_DATA*/|/*KELMO_INPUT*/|/*KELMO_LOG*/</p>", json, model, log, cp1252_to_wide);
 
     // The model named on the command line.
     ASSERT_EQ(page("-t " + d + "/tmpl.html " + d + " " + d + "/mine.ant"), 0) << slurp(dir / "out.txt");
     EXPECT_EQ(slurp(dir / "results.html"), want);
     EXPECT_EQ(slurp(dir / "out.txt"), (dir / "results.html").string() + "\n");
+    EXPECT_TRUE(utf8_valid(want));
+    EXPECT_NE(want.find("|TITLE page test f\xc3\xbcr 20 m\r\n"), std::string::npos);
+    EXPECT_NE(want.find(": page test f\xc3\xbcr 20 m\n"), std::string::npos);
     // Without one: the model path the run recorded ("mine.ant", relative to the folder the
     // solver ran in, which here is the current folder of the tool too).
     ASSERT_EQ(page("-t tmpl.html -o p2.html ."), 0) << slurp(dir / "out.txt");
     EXPECT_EQ(slurp(dir / "p2.html"), want);
     // Run from elsewhere, the recorded path is not found: the page is built without a model.
     ASSERT_EQ(page("-t " + d + "/tmpl.html -o " + d + "/p3.html " + d, dir.parent_path()), 0);
-    EXPECT_EQ(slurp(dir / "p3.html"), page_paste("<p>/*KELMO_DATA*/|/*KELMO_INPUT*/|/*KELMO_LOG*/</p>", json, "", log));
+    EXPECT_EQ(slurp(dir / "p3.html"),
+              page_paste("<p>/*KELMO_DATA*/|/*KELMO_INPUT*/|/*KELMO_LOG*/</p>", json, "", log, cp1252_to_wide));
     // A front-end run folder holds model.ant (or the optimizer's model_opt.ant).
     spit(dir / "model.ant", "TITLE from the folder\r\n");
     ASSERT_EQ(page("-t " + d + "/tmpl.html -o " + d + "/p4.html " + d, dir.parent_path()), 0);
