@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever this machine lacks for building and testing.
 # Usage: tools/deps.sh [viewer] [gui]   ("viewer" adds Chromium for the results-page test, "gui"
-# the Windows cross compiler and Wine)
+# the Windows cross compiler and Wine, and Chromium for printing the manual into the folder)
 set -euo pipefail
 pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev nec2c)
 for want in "$@"; do
   case "$want" in
     viewer) pkgs+=(chromium fonts-dejavu-core) ;;
-    gui) pkgs+=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth imagemagick xdotool fonts-wine zip) ;;
+    gui) pkgs+=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth imagemagick xdotool fonts-wine zip
+                chromium fonts-dejavu-core) ;;
   esac
 done
 missing=()

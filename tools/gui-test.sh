@@ -49,9 +49,10 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 printf '#!/bin/sh\necho "$@" >> "%s"\n' "$work/opened.txt" > "$work/browser.sh"
 chmod +x "$work/browser.sh"
 wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$work/browser.sh" /f >/dev/null 2>&1
-# Without Wine's HTML engine (left out above) nothing claims .html files; hand them to
-# Wine's browser launcher as a desktop would.
+# Without Wine's HTML engine (left out above) nothing claims .html files; hand them, and the
+# PDF manual, to Wine's browser launcher as a desktop would.
 wine reg add 'HKCR\.html' /ve /t REG_SZ /d htmlfile /f >/dev/null 2>&1
+wine reg add 'HKCR\.pdf' /ve /t REG_SZ /d htmlfile /f >/dev/null 2>&1
 
 # Waits for the main window to be mapped. Polled rather than "search --sync": a search
 # that meets a window being destroyed meanwhile (the previous instance closing) fails outright.
@@ -192,6 +193,28 @@ close_gui() {
   wine "$drive" --close >/dev/null && timeout 20 tail --pid="$gui_pid" -f /dev/null
 }
 
+echo "== the user manual"
+if [[ "$(head -c 5 "$dist/docs/Vantrel_Manual.pdf" 2>/dev/null)" == "%PDF-" && -f "$dist/docs/Vantrel_Manual.md" ]]; then
+  pass "the folder ships the manual as PDF with its Markdown source"
+else
+  fail "docs\\Vantrel_Manual.pdf missing from the folder"
+fi
+: > "$work/opened.txt"
+opened_manual() {  # the browser launcher is started asynchronously by the shell
+  local i
+  for ((i = 0; i < 100; i++)); do
+    grep -q 'docs/Vantrel_Manual\.pdf' "$work/opened.txt" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+if start_gui "$dist" && wine "$drive" --click 110 && opened_manual; then
+  pass "\"User manual\" opens docs\\Vantrel_Manual.pdf"
+else
+  fail "\"User manual\": opened '$(cat "$work/opened.txt")'"
+fi
+close_gui || fail "closing after the manual"
+
 echo "== a run from the window"
 # A shipped example, run as the user would: the preview first, then Run.
 : > "$work/opened.txt"
@@ -296,6 +319,19 @@ if [[ $rc -eq 0 && "$(head -n1 <<< "$out")" == OK && -f "$page" ]] &&
   pass "/run prints OK and the page path"
 else
   fail "/run on an example: exit $rc, output '$out'"
+fi
+
+# A title typed in the ANSI code page lands in the model and the log; the UTF-8 page shows it
+# as written, not as replacement characters.
+sed $'1s/.*/TITLE Antenne f\xfcr 20 m \xb7 \xe9t\xe9 <\\/b>\r/' "$dist/Examples/dipole.ant" > "$work/ansi run.ant"
+headless "$dist" "$work/ansi run.ant"
+page=$(winepath -u "$(sed -n 2p <<< "$out")" 2>/dev/null)
+if [[ $rc -eq 0 && -f "$page" ]] && iconv -f UTF-8 -t UTF-8 "$page" >/dev/null 2>&1 &&
+  grep -q $'TITLE Antenne f\xc3\xbcr 20 m \xc2\xb7 \xc3\xa9t\xc3\xa9 <\\\\/b>' "$page" &&
+  grep -q $'Title       : Antenne f\xc3\xbcr 20 m \xc2\xb7 \xc3\xa9t\xc3\xa9 <\\\\/b>' "$page"; then
+  pass "ANSI text in the model and the log is pasted as UTF-8"
+else
+  fail "ANSI text on the page: exit $rc, output '$out'"
 fi
 
 # Copies of the installation folder with one thing wrong each.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds kelmo.exe and kelmogui.exe with MinGW-w64 and lays out the installation folder
-# build-win/dist/Vantrel (kelmogui.exe, bin\kelmo.exe, viewer\, Examples\, docs\) plus a zip
-# of it, build-win/dist/Vantrel-1.1-win64.zip.
+# build-win/dist/Vantrel (kelmogui.exe, bin\kelmo.exe, viewer\, Examples\, docs\ with the
+# manual as PDF and its Markdown source) plus a zip of it, build-win/dist/Vantrel-1.1-win64.zip.
 # Usage: tools/package-windows.sh [build folder, default build-win]
+# Needs the packages of `tools/deps.sh gui` and Node.js 20 with npm (the manual's PDF).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-win}
@@ -15,6 +16,8 @@ cmake --build "$build" -j"$(nproc)" --target kelmo kelmogui
 dist="$build/dist"
 rm -rf "$dist"
 cmake --install "$build" --prefix "$dist/Vantrel" >/dev/null
+# "User manual" in the window opens docs\Vantrel_Manual.pdf.
+tools/manual-pdf.sh "$dist/Vantrel/docs/Vantrel_Manual.pdf" >/dev/null
 (cd "$dist" && zip -qr Vantrel-1.1-win64.zip Vantrel)
 echo "installation folder: $dist/Vantrel"
 echo "zip: $dist/Vantrel-1.1-win64.zip"

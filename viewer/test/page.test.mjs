@@ -195,6 +195,22 @@ test('closing script tags and comment openings stay text; a run without a sweep 
   await page.close();
 });
 
+test('a title typed in the Windows code page reads as typed in the summary, model and log', async () => {
+  // The front end writes models in the ANSI code page, and the solver echoes the title's bytes
+  // into its log: neither is UTF-8 as the page is.
+  const title = 'Antenne für 20 m · 30° · 5 €';
+  const model = example('dipole.ant').replace(/^TITLE .*$/m, 'TITLE ' + title);
+  const bytes = Buffer.from(model.replace('€', '\x80'), 'latin1');
+  assert.throws(() => new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+  const { html } = runPage('cp1252', bytes, []);
+  const { page, errors } = await open(html);
+  assert.equal(await page.textContent('#title'), title);
+  assert.equal(await page.textContent('#input'), model);
+  assert.ok((await page.textContent('#log')).includes('Title       : ' + title + '\n'));
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the template opened without a run shows its empty state', async () => {
   const { page, errors } = await open(template);
   assert.ok(await page.isVisible('#sec-empty'));
