@@ -1,0 +1,115 @@
+// Interpolation of the Sommerfeld table and the ground correction field it gives.
+//
+// Values are interpolated with tensor-product cubic Lagrange polynomials on a 4 x 4
+// stencil of nodes; the phase e^(-j k0 R) divided out at the nodes is restored with the
+// query's own distance. The field of a unit current element follows from the seven
+// values as in the mixed-potential form of the layered-medium dyadic Green function
+// (K. A. Michalski and J. R. Mosig, IEEE Trans. AP-45, 1997): V3 is the horizontal
+// vector potential, V5 and V6 the field of the vertical component, and V0, V1, V2, V4
+// the radial and vertical field of the horizontal component along and across the
+// direction to the observer.
+#include <algorithm>
+#include <cmath>
+
+#include "ground/somm_table.h"
+
+using cd = std::complex<double>;
+
+namespace {
+
+constexpr double kFourPi = 12.566370614359172;
+constexpr double kEps0 = 8.854187817620389e-12;
+
+// Interval of v among nodes[0 .. n-1] (n >= 4), the 4-node stencil start, and its
+// cubic Lagrange weights at v clamped into the node range.
+int stencil(const double* nodes, int n, double v, double w[4])
+{
+    int i;
+    if (!(v > nodes[0])) {
+        i = 0;
+    } else if (v >= nodes[n - 1]) {
+        i = n - 2;
+    } else {
+        int lo = 0, hi = n - 1;  // nodes[lo] <= v < nodes[hi]
+        while (hi - lo > 1) {
+            int mid = (lo + hi) / 2;
+            if (nodes[mid] <= v)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        i = lo;
+    }
+    const int s = std::min(std::max(i - 1, 0), n - 4);
+    const double x = std::clamp(v, nodes[0], nodes[n - 1]);
+    for (int a = 0; a < 4; a++) {
+        double p = 1;
+        for (int b = 0; b < 4; b++)
+            if (b != a) p *= (x - nodes[s + b]) / (nodes[s + a] - nodes[s + b]);
+        w[a] = p;
+    }
+    return s;
+}
+
+}  // namespace
+
+void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL])
+{
+    double wr[4], wz[4];
+    const int sr = stencil(t.rho_nodes.data(), t.nrho, rho, wr);
+    const int sz = stencil(t.z_nodes.data(), t.nz, z, wz);
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
+    for (int a = 0; a < 4; a++) {
+        for (int b = 0; b < 4; b++) {
+            const double w = wr[a] * wz[b];
+            const cd* node = &t.values[((size_t)(sr + a) * t.nz + (size_t)(sz + b)) * SOMM_NVAL];
+            for (int c = 0; c < SOMM_NVAL; c++) v[c] += w * node[c];
+        }
+    }
+    const cd phase = std::exp(cd(0, -t.k0 * std::sqrt(rho * rho + z * z)));
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= phase;
+}
+
+void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3], cd e[3])
+{
+    const double dx = obs[0] - src[0], dy = obs[1] - src[1];
+    const double rho = std::sqrt(dx * dx + dy * dy);
+    const double Z = obs[2] + src[2];
+    cd v[SOMM_NVAL];
+    if (Z >= t.zmin) {
+        tab_interp(t, rho, Z, v);
+    } else if (t.slab_form != 0 && t.nz > 3) {
+        // Below the table (traces lying on the board): linear in the height sum through
+        // the first and fourth z nodes.
+        const double z0 = t.z_nodes[0], z3 = t.z_nodes[3];
+        cd v0[SOMM_NVAL], v3[SOMM_NVAL];
+        tab_interp(t, rho, z0, v0);
+        tab_interp(t, rho, z3, v3);
+        const double s = (Z - z0) / (z3 - z0);
+        for (int c = 0; c < SOMM_NVAL; c++) v[c] = v0[c] + (v3[c] - v0[c]) * s;
+    } else {
+        // A wire touching the half-space: the correction is held at its value at zmin.
+        tab_interp(t, rho, t.zmin, v);
+    }
+    somm_field_from(v, t.k0, t.omega, obs, src, dir, e);
+}
+
+void somm_field_from(const cd v[SOMM_NVAL], double k0, double omega, const double obs[3], const double src[3],
+                     const double dir[3], cd e[3])
+{
+    const double hx = obs[0] - src[0], hy = obs[1] - src[1];
+    const double s = std::sqrt(hx * hx + hy * hy);
+    double cx = 1, cy = 0;
+    if (s > 1e-12) {
+        cx = hx / s;
+        cy = hy / s;
+    }
+    const double w = dir[0] * cx + dir[1] * cy;
+    const double px = dir[0] - w * cx, py = dir[1] - w * cy;
+    const double k02 = k0 * k0;
+    const cd v01 = v[0] - v[1];
+    const cd scale = 1.0 / cd(0, kFourPi * omega * kEps0);
+    e[0] = (cx * v[5] * dir[2] + k02 * v[3] * dir[0] + cx * v01 * w - v[0] * px) * scale;
+    e[1] = (cy * v[5] * dir[2] + k02 * v[3] * dir[1] + cy * v01 * w - v[0] * py) * scale;
+    e[2] = (v[6] * dir[2] + (v[2] - k02 * v[4]) * w) * scale;
+}

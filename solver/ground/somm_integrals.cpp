@@ -1,0 +1,231 @@
+// Sommerfeld integrals of a dipole over a lossy half-space or a dielectric slab.
+//
+// The reflected field is written as Hankel-transform integrals over the radial
+// spectral variable lambda of the TM and TE reflection coefficients
+// (A. Sommerfeld, Ann. Phys. 28, 1909; the mixed-potential form of
+// K. A. Michalski and J. R. Mosig, IEEE Trans. AP-45, 1997). The path leaves
+// the real axis over a semi-ellipse in the upper half plane, clear of the branch
+// points and surface-wave poles (J. R. Mosig and F. E. Gardiol, Adv. Electron.
+// Electron Phys. 59, 1982), and returns to it beyond them. From there the tail
+// is integrated panel by panel when it decays faster than it oscillates, and
+// otherwise half-period by half-period with the partial sums extrapolated by
+// Wynn's epsilon algorithm (integration then summation, K. A. Michalski, IEEE
+// Trans. AP-46, 1998). Every integrand carries the quasi-static image term
+// N e^(-lambda z) with the opposite sign, which cancels the slowly decaying
+// large-lambda part; its exact integral is added back in closed form.
+#include "ground/somm_integrals.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ground/bessel.h"
+#include "ground/spectral.h"
+#include "ground/wynn.h"
+#include "mom/quadrature.h"
+
+using cd = std::complex<double>;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHuge = 1e30;
+constexpr int kMaxSums = 78;      // partial sums kept for the extrapolated tail
+constexpr int kMaxWalk = 4000;    // panels of a walked tail beyond the slab's fine region
+
+// Root with non-negative real part: the field decays away from the interface.
+inline cd decaying_sqrt(cd v)
+{
+    cd r = std::sqrt(v);
+    return r.real() < 0 ? -r : r;
+}
+
+inline void add_scaled(cd acc[SOMM_NVAL], const cd s[SOMM_NVAL], cd w)
+{
+    for (int c = 0; c < SOMM_NVAL; c++) acc[c] += s[c] * w;
+}
+
+double max_rel_diff(const cd a[SOMM_NVAL], const cd b[SOMM_NVAL])
+{
+    double m = 0;
+    for (int c = 0; c < SOMM_NVAL; c++) m = std::max(m, std::abs(a[c] - b[c]) / (std::abs(a[c]) + 1e-30));
+    return m;
+}
+
+// Oscillating tail from lambda0 on: intervals of one half period P, partial sums
+// extrapolated until two estimates two intervals apart agree, or lambda_end is passed.
+void tail_extrapolated(const SommParams& p, double lambda0, double P, double lambda_end, cd acc[SOMM_NVAL])
+{
+    cd sums[SOMM_NVAL][kMaxSums];
+    cd run[SOMM_NVAL];
+    for (int c = 0; c < SOMM_NVAL; c++) run[c] = 0;
+    double lam = lambda0;
+    cd e1[SOMM_NVAL], e2[SOMM_NVAL];
+    for (int j = 0; j < kMaxSums; j++) {
+        panel(p, lam, 0.5 * P, run);
+        panel(p, lam + 0.5 * P, 0.5 * P, run);
+        lam += P;
+        for (int c = 0; c < SOMM_NVAL; c++) sums[c][j] = run[c];
+        if (lam >= lambda_end) {
+            add_scaled(acc, run, 1.0);
+            return;
+        }
+        if ((j & 1) && j >= 9) {
+            for (int c = 0; c < SOMM_NVAL; c++) {
+                wynn(e1[c], sums[c], j + 1);
+                wynn(e2[c], sums[c], j - 1);
+            }
+            if (max_rel_diff(e1, e2) < 1e-10) {
+                add_scaled(acc, e1, 1.0);
+                return;
+            }
+        }
+    }
+    for (int c = 0; c < SOMM_NVAL; c++) wynn(e1[c], sums[c], kMaxSums);
+    add_scaled(acc, e1, 1.0);
+}
+
+}  // namespace
+
+void integrand(const SommParams& p, cd lambda, cd s[SOMM_NVAL])
+{
+    const double k02 = p.k0 * p.k0;
+    const cd l2 = lambda * lambda;
+    const cd g0 = decaying_sqrt(l2 - k02);
+    const cd g1 = decaying_sqrt(l2 - p.epsk2);
+    cd ra, rb;
+    spectral(p.form, p.h, p.epsc, g0, g1, ra, rb);
+    // X = (Ra + Rb) / lambda^2. For the half-space the same quantity in a form that is
+    // regular at lambda = 0 and free of the cancellation in g0 - g1 at large lambda:
+    // g0 - g1 = (eps - 1) k0^2 / (g0 + g1).
+    cd x;
+    if (p.form == 0)
+        x = 2.0 * (p.epsc - 1.0) / ((p.epsc * g0 + g1) * (g0 + g1));
+    else
+        x = (ra + rb) / l2;
+    const cd rb_g0 = rb / g0;
+    const cd d = rb_g0 - x * g0;
+    const cd e0 = std::exp(-p.z * g0);
+    const cd es = std::exp(-p.z * lambda);
+    const cd arg = lambda * p.rho;
+    cd j0, j1;
+    bessel_j01(arg, j0, j1);
+    const cd j1x = std::abs(arg) < 1e-6 ? 0.5 - arg * arg / 16.0 : j1 / arg;
+
+    const cd nes = p.nimg * es;
+    const cd l2nes = l2 * nes;
+    const cd l3de0 = l2 * lambda * d * e0;
+    s[0] = (l3de0 + l2nes) * j1x;
+    s[1] = (l3de0 + l2nes) * j0;
+    s[2] = (l2 * g0 * d * e0 + l2nes) * j1;
+    s[3] = lambda * rb_g0 * e0 * j0;
+    s[4] = (l2 * x * e0 - nes) * j1;
+    s[5] = l2 * (ra * e0 - nes) * j1;
+    s[6] = (l2 * lambda * ra * e0 / g0 - l2nes) * j0;
+}
+
+void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL])
+{
+    cd s[SOMM_NVAL];
+    for (int i = 0; i < 8; i++) {
+        integrand(p, start + len * GX[8][i], s);
+        add_scaled(acc, s, len * GW[8][i]);
+    }
+}
+
+void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z, cd out[SOMM_NVAL])
+{
+    gauss_init();
+    SommParams p;
+    p.k0 = k0;
+    p.epsc = epsc;
+    p.epsk2 = epsc * (k0 * k0);
+    p.nimg = (epsc - 1.0) / (epsc + 1.0);
+    p.rho = rho;
+    p.z = z;
+    p.form = form;
+    p.h = h;
+
+    cd acc[SOMM_NVAL];
+    for (int c = 0; c < SOMM_NVAL; c++) acc[c] = 0;
+
+    // Ellipse from 0 to a in the upper half plane. Over a low-loss ground or a slab it
+    // must reach past the ground's own wavenumber (branch point, surface-wave poles);
+    // over a lossy half-space those lie well below the real axis.
+    const cd k1 = std::sqrt(p.epsk2);
+    const double a = (form != 0 || 0.3 * k0 > std::fabs(k1.imag())) ? std::max(std::fabs(k1.real()) + k0, 2 * k0)
+                                                                     : 2 * k0;
+    const double b = std::min(k0 / 2, rho > 0 ? 1 / rho : kHuge);
+    const int m = form == 0 ? 4 : 8;
+    const double cycles = std::ceil((rho + z) * a / kPi);
+    const int n = (int)std::min(cycles * m, 3976.0) + 24;
+    const double dphi = kPi / n;
+    cd s[SOMM_NVAL];
+    for (int q = 0; q < n; q++) {
+        for (int i = 0; i < 8; i++) {
+            const double phi = (q + GX[8][i]) * dphi;
+            const double sp = std::sin(phi), cp = std::cos(phi);
+            const cd lambda(0.5 * a * (1 - cp), b * sp);
+            const cd dl(0.5 * a * sp, b * cp);
+            integrand(p, lambda, s);
+            add_scaled(acc, s, dl * (GW[8][i] * dphi));
+        }
+    }
+
+    // Real-axis tail from a.
+    const double P = rho > 0 ? kPi / rho : kHuge;
+    const double H = form != 0 ? 1 / h : kHuge;
+    const double lfine = form != 0 ? a + 30 / h : 0;
+    const double lend = a + 40 / z;
+    if (P > 0.5 * std::min(H, 1 / z)) {
+        double lam = a;
+        while (lam < lend) {
+            const bool fine = lam < lfine;
+            const double base = std::min(P, 1 / z);
+            // A slab far thicker than the height sum leaves a long tail that oscillates
+            // faster than it decays once the fine region is behind: extrapolate it instead
+            // of walking thousands of panels.
+            if (!fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
+                tail_extrapolated(p, lam, P, lend, acc);
+                break;
+            }
+            double step = 0.5 * std::min(fine ? H : kHuge, base);
+            if (lam + step > lend) step = lend - lam;
+            panel(p, lam, step, acc);
+            lam += step;
+        }
+    } else {
+        tail_extrapolated(p, a, P, lend, acc);
+    }
+
+    // Closed-form integrals of the image terms N e^(-lambda z), taken back out.
+    const cd N = p.nimg;
+    const double R2 = rho * rho + z * z, R = std::sqrt(R2), R3 = R2 * R, R5 = R3 * R2;
+    out[0] = acc[0] - N / R3;
+    out[1] = acc[1] - N * (2 * z * z - rho * rho) / R5;
+    out[2] = acc[2] - 3.0 * N * rho * z / R5;
+    out[3] = acc[3];
+    out[4] = acc[4] + N * rho / ((R + z) * R);
+    out[5] = acc[5] + 3.0 * N * rho * z / R5;
+    out[6] = acc[6] + N * (2 * z * z - rho * rho) / R5;
+}
+
+void kimg_integrals(double k0, cd nimg, double rho, double z, cd out[SOMM_NVAL])
+{
+    const double R2 = rho * rho + z * z, R = std::sqrt(R2);
+    const cd jk(0, k0);
+    const cd G = std::exp(-jk * R) / R;
+    const cd t = jk + 1 / R;
+    const cd G1 = -t * G;
+    const cd G2 = (t * t + 1 / R2) * G;
+    const double R3 = R2 * R;
+    const cd Grr = G2 * (rho * rho / R2) + G1 * (1 / R - rho * rho / R3);
+    const cd Grz = z * rho * (G2 - G1 / R) / R2;
+    const cd Gzz = G2 * (z * z / R2) + G1 * (1 / R - z * z / R3);
+    out[0] = nimg * G1 / R;
+    out[1] = nimg * (G1 / R + Grr);
+    out[2] = -nimg * Grz;
+    out[3] = 0;
+    out[4] = 0;
+    out[5] = nimg * Grz;
+    out[6] = nimg * (k0 * k0 * G + Gzz);
+}

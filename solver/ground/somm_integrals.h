@@ -1,0 +1,30 @@
+// Sommerfeld integrals of a half-space or a dielectric slab, and the quasi-static image values.
+#pragma once
+#include <complex>
+
+// Everything one evaluation hands to its integrand, derived once from the inputs.
+struct SommParams {
+    double k0 = 0;                 // free-space wavenumber, 1/m
+    std::complex<double> epsc;     // relative permittivity of the ground or slab, loss included
+    std::complex<double> epsk2;    // epsc * k0^2
+    std::complex<double> nimg;     // quasi-static image factor (epsc - 1) / (epsc + 1)
+    double rho = 0;                // horizontal distance, m
+    double z = 0;                  // height sum of observation and source, m
+    int form = 0;                  // 0 half-space, 1 slab on a ground plane, 2 free-standing slab
+    double h = 0;                  // slab thickness, m
+};
+
+constexpr int SOMM_NVAL = 7;
+
+// The seven integrands at one point of the complex lambda plane.
+void integrand(const SommParams& p, std::complex<double> lambda, std::complex<double> s[SOMM_NVAL]);
+
+// Adds the 8-point Gauss-Legendre rule over the real interval [start, start + len] to acc.
+void panel(const SommParams& p, double start, double len, std::complex<double> acc[SOMM_NVAL]);
+
+// The seven Sommerfeld integrals I0 .. I6 for horizontal distance rho >= 0 and height sum z > 0.
+void somm_integrals(double k0, std::complex<double> epsc, int form, double h, double rho, double z,
+                    std::complex<double> out[SOMM_NVAL]);
+
+// The same seven quantities for a point image of strength nimg, in closed form.
+void kimg_integrals(double k0, std::complex<double> nimg, double rho, double z, std::complex<double> out[SOMM_NVAL]);

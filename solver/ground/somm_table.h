@@ -1,0 +1,44 @@
+// Interpolation table of the Sommerfeld ground correction for one frequency, and the
+// correction field it gives between two points.
+#pragma once
+#include <complex>
+#include <vector>
+
+#include "ground/somm_integrals.h"
+
+// The seven Sommerfeld values minus their quasi-static image part, with the phase
+// e^(-j k0 R) taken out, sampled on a grid of horizontal distances and height sums.
+struct SommTable {
+    int nrho = 0;
+    int nz = 0;
+    std::vector<double> rho_nodes;  // increasing, first node 0
+    std::vector<double> z_nodes;    // increasing, from zmin, geometrically spaced
+    std::vector<std::complex<double>> values;  // node (i, j) at (i * nz + j) * SOMM_NVAL + c
+    double k0 = 0;
+    double omega = 0;
+    std::complex<double> eps;
+    std::complex<double> img_factor;  // (eps - 1) / (eps + 1)
+    double zmin = 0;
+    int slab_form = 0;
+    double thickness = 0;
+};
+
+// Builds and fills the table of one frequency (nodes computed in parallel); null when it
+// cannot be allocated.
+SommTable* somm_table(double f, std::complex<double> epsc, int form, double thickness, double rhomax_req,
+                      double zmin_req, double zmax_req);
+void somm_free(SommTable* table);
+
+// Computes node index (rho node index / nz, z node index % nz); a par_for callback.
+void tab_node(int index, void* table);
+
+// Interpolated values at (rho, z) with the phase restored.
+void tab_interp(const SommTable& t, double rho, double z, std::complex<double> v[SOMM_NVAL]);
+
+// Correction field at obs of a unit current element at src along the unit vector dir (V/m per A m).
+void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3],
+                     std::complex<double> e[3]);
+
+// Field of a unit current element assembled from seven values.
+void somm_field_from(const std::complex<double> v[SOMM_NVAL], double k0, double omega, const double obs[3],
+                     const double src[3], const double dir[3], std::complex<double> e[3]);
