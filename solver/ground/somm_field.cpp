@@ -12,13 +12,11 @@
 #include <cmath>
 
 #include "ground/somm_table.h"
+#include "common/constants.h"
 
 using cd = std::complex<double>;
 
 namespace {
-
-constexpr double kFourPi = 12.566370614359172;
-constexpr double kEps0 = 8.854187817620389e-12;
 
 // Interval of v among nodes[0 .. n-1] (n >= 4), the 4-node stencil start, and its
 // cubic Lagrange weights at v clamped into the node range.
@@ -108,7 +106,7 @@ void somm_field_from(const cd v[SOMM_NVAL], double k0, double omega, const doubl
     const double px = dir[0] - w * cx, py = dir[1] - w * cy;
     const double k02 = k0 * k0;
     const cd v01 = v[0] - v[1];
-    const cd scale = 1.0 / cd(0, kFourPi * omega * kEps0);
+    const cd scale = 1.0 / cd(0, FOUR_PI * omega * EPS0);
     e[0] = (cx * v[5] * dir[2] + k02 * v[3] * dir[0] + cx * v01 * w - v[0] * px) * scale;
     e[1] = (cy * v[5] * dir[2] + k02 * v[3] * dir[1] + cy * v01 * w - v[0] * py) * scale;
     e[2] = (v[6] * dir[2] + (v[2] - k02 * v[4]) * w) * scale;

@@ -21,16 +21,16 @@
 #include "ground/bessel.h"
 #include "ground/spectral.h"
 #include "ground/wynn.h"
-#include "mom/quadrature.h"
+#include "common/gauss.h"
+#include "common/constants.h"
 
 using cd = std::complex<double>;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kHuge = 1e30;
 constexpr int kMaxSums = 78;      // partial sums kept for the extrapolated tail
-constexpr int kMaxWalk = 4000;    // panels of a walked tail beyond the slab's fine region
+constexpr int kMaxWalk = 64;      // panels of a walked tail beyond the slab's fine region
 
 // Root with non-negative real part: the field decays away from the interface.
 inline cd decaying_sqrt(cd v)
@@ -50,6 +50,67 @@ double max_rel_diff(const cd a[SOMM_NVAL], const cd b[SOMM_NVAL])
     for (int c = 0; c < SOMM_NVAL; c++) m = std::max(m, std::abs(a[c] - b[c]) / (std::abs(a[c]) + 1e-30));
     return m;
 }
+
+
+// Vertical wavenumber in air with non-negative real part. On the real-axis tail lambda > k0,
+// so the root is real and the whole evaluation but the ground's own terms stays real.
+inline double gamma0(double l2, double k02) { return std::sqrt(l2 - k02); }
+inline cd gamma0(cd l2, double k02) { return decaying_sqrt(l2 - k02); }
+
+// The seven integrands; L is complex<double> on the ellipse and double on the real axis.
+template <class L>
+void integrands(const SommParams& p, L lambda, cd s[SOMM_NVAL])
+{
+    const double k02 = p.k0 * p.k0;
+    const L l2 = lambda * lambda;
+    const L g0 = gamma0(l2, k02);
+    const cd g1 = decaying_sqrt(l2 - p.epsk2);
+    cd ra, rb;
+    spectral(p.form, p.h, p.epsc, g0, g1, ra, rb);
+    // X = (Ra + Rb) / lambda^2. For the half-space the same quantity in a form that is
+    // regular at lambda = 0 and free of the cancellation in g0 - g1 at large lambda:
+    // g0 - g1 = (eps - 1) k0^2 / (g0 + g1).
+    cd x;
+    if (p.form == 0)
+        x = 2.0 * (p.epsc - 1.0) / ((p.epsc * g0 + g1) * (g0 + g1));
+    else
+        x = (ra + rb) / l2;
+    const L inv_g0 = 1.0 / g0;
+    const cd rb_g0 = rb * inv_g0;
+    const cd d = rb_g0 - x * g0;
+    const L e0 = std::exp(-p.z * g0);
+    const L es = std::exp(-p.z * lambda);
+    const L arg = lambda * p.rho;
+    L j0, j1;
+    bessel_j01(arg, j0, j1);
+    const L j1x = std::abs(arg) < 1e-6 ? 0.5 - arg * arg / 16.0 : j1 / arg;
+
+    const cd nes = p.nimg * es;
+    const cd l2nes = l2 * nes;
+    const cd l3de0 = (l2 * lambda * e0) * d;
+    s[0] = (l3de0 + l2nes) * j1x;
+    s[1] = (l3de0 + l2nes) * j0;
+    s[2] = ((l2 * g0 * e0) * d + l2nes) * j1;
+    s[3] = (lambda * e0 * j0) * rb_g0;
+    s[4] = ((l2 * e0) * x - nes) * j1;
+    s[5] = l2 * j1 * (ra * e0 - nes);
+    s[6] = ((l2 * lambda * e0 * inv_g0) * ra - l2nes) * j0;
+}
+
+}  // namespace
+
+void integrand(const SommParams& p, cd lambda, cd s[SOMM_NVAL]) { integrands(p, lambda, s); }
+
+void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL])
+{
+    cd s[SOMM_NVAL];
+    for (int i = 0; i < 8; i++) {
+        integrands(p, start + len * GX[8][i], s);
+        add_scaled(acc, s, len * GW[8][i]);
+    }
+}
+
+namespace {
 
 // Oscillating tail from lambda0 on: intervals of one half period P, partial sums
 // extrapolated until two estimates two intervals apart agree, or lambda_end is passed.
@@ -86,52 +147,6 @@ void tail_extrapolated(const SommParams& p, double lambda0, double P, double lam
 
 }  // namespace
 
-void integrand(const SommParams& p, cd lambda, cd s[SOMM_NVAL])
-{
-    const double k02 = p.k0 * p.k0;
-    const cd l2 = lambda * lambda;
-    const cd g0 = decaying_sqrt(l2 - k02);
-    const cd g1 = decaying_sqrt(l2 - p.epsk2);
-    cd ra, rb;
-    spectral(p.form, p.h, p.epsc, g0, g1, ra, rb);
-    // X = (Ra + Rb) / lambda^2. For the half-space the same quantity in a form that is
-    // regular at lambda = 0 and free of the cancellation in g0 - g1 at large lambda:
-    // g0 - g1 = (eps - 1) k0^2 / (g0 + g1).
-    cd x;
-    if (p.form == 0)
-        x = 2.0 * (p.epsc - 1.0) / ((p.epsc * g0 + g1) * (g0 + g1));
-    else
-        x = (ra + rb) / l2;
-    const cd rb_g0 = rb / g0;
-    const cd d = rb_g0 - x * g0;
-    const cd e0 = std::exp(-p.z * g0);
-    const cd es = std::exp(-p.z * lambda);
-    const cd arg = lambda * p.rho;
-    cd j0, j1;
-    bessel_j01(arg, j0, j1);
-    const cd j1x = std::abs(arg) < 1e-6 ? 0.5 - arg * arg / 16.0 : j1 / arg;
-
-    const cd nes = p.nimg * es;
-    const cd l2nes = l2 * nes;
-    const cd l3de0 = l2 * lambda * d * e0;
-    s[0] = (l3de0 + l2nes) * j1x;
-    s[1] = (l3de0 + l2nes) * j0;
-    s[2] = (l2 * g0 * d * e0 + l2nes) * j1;
-    s[3] = lambda * rb_g0 * e0 * j0;
-    s[4] = (l2 * x * e0 - nes) * j1;
-    s[5] = l2 * (ra * e0 - nes) * j1;
-    s[6] = (l2 * lambda * ra * e0 / g0 - l2nes) * j0;
-}
-
-void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL])
-{
-    cd s[SOMM_NVAL];
-    for (int i = 0; i < 8; i++) {
-        integrand(p, start + len * GX[8][i], s);
-        add_scaled(acc, s, len * GW[8][i]);
-    }
-}
-
 void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z, cd out[SOMM_NVAL])
 {
     gauss_init();
@@ -156,9 +171,9 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
                                                                      : 2 * k0;
     const double b = std::min(k0 / 2, rho > 0 ? 1 / rho : kHuge);
     const int m = form == 0 ? 4 : 8;
-    const double cycles = std::ceil((rho + z) * a / kPi);
+    const double cycles = std::ceil((rho + z) * a / PI);
     const int n = (int)std::min(cycles * m, 3976.0) + 24;
-    const double dphi = kPi / n;
+    const double dphi = PI / n;
     cd s[SOMM_NVAL];
     for (int q = 0; q < n; q++) {
         for (int i = 0; i < 8; i++) {
@@ -172,7 +187,7 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
     }
 
     // Real-axis tail from a.
-    const double P = rho > 0 ? kPi / rho : kHuge;
+    const double P = rho > 0 ? PI / rho : kHuge;
     const double H = form != 0 ? 1 / h : kHuge;
     const double lfine = form != 0 ? a + 30 / h : 0;
     const double lend = a + 40 / z;

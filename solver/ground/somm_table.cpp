@@ -12,15 +12,14 @@
 #include <cmath>
 #include <new>
 
-#include "mom/parallel.h"
-#include "mom/quadrature.h"
+#include "common/parallel.h"
+#include "common/gauss.h"
+#include "common/constants.h"
 
 using cd = std::complex<double>;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kC0 = 299792458.0;
 constexpr int kMaxZ = 160;
 constexpr int kMaxGeomRho = 599;
 
@@ -31,9 +30,9 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
 {
     SommTable* t = new (std::nothrow) SommTable;
     if (!t) return nullptr;
-    const double lambda = kC0 / f;
-    t->k0 = 2 * kPi * f / kC0;
-    t->omega = 2 * kPi * f;
+    const double lambda = C0 / f;
+    t->k0 = 2 * PI * f / C0;
+    t->omega = 2 * PI * f;
     t->eps = epsc;
     t->img_factor = (epsc - 1.0) / (epsc + 1.0);
     t->slab_form = form;

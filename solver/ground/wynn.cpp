@@ -13,7 +13,18 @@
 using cd = std::complex<double>;
 
 namespace {
+
 bool finite(cd v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
+
+// 1/d through the squared modulus, inline; the library's range-safe division is kept for
+// moduli whose square would under- or overflow.
+inline cd recip(cd d)
+{
+    const double n = std::norm(d);
+    if (n > 1e-290 && n < 1e290) return std::conj(d) * (1 / n);
+    return 1.0 / d;
+}
+
 }  // namespace
 
 void wynn(cd& out, const cd* seq, int count)
@@ -34,11 +45,12 @@ void wynn(cd& out, const cd* seq, int count)
     for (int k = 1; k < n; k++) {
         for (int l = 0; l < n - k; l++) {
             const cd diff = prev[l + 1] - prev[l];
-            if (std::abs(diff) <= 1e-15 * (std::abs(prev[l + 1]) + 1e-300)) {
+            // |diff| <= 1e-15 |prev|, compared squared (a zero prev stops only on a zero diff).
+            if (std::norm(diff) <= 1e-30 * std::norm(prev[l + 1])) {
                 out = (k & 1) ? prev[l + 1] : result;
                 return;
             }
-            cur[l] = older[l + 1] + 1.0 / diff;
+            cur[l] = older[l + 1] + recip(diff);
         }
         if (!(k & 1)) {
             const cd last = cur[n - k - 1];

@@ -1,0 +1,180 @@
+// Sommerfeld interpolation table: grid, interpolation against direct evaluation, and the
+// correction field against reciprocity and the perfect-conductor limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <random>
+
+#include "common/constants.h"
+#include "common/parallel.h"
+#include "ground/somm_table.h"
+
+using cd = std::complex<double>;
+
+namespace {
+
+constexpr double F14 = 14.2e6;
+
+cd earth(double eps, double sigma, double f) { return cd(eps, -sigma / (2 * PI * f * EPS0)); }
+
+struct TableDeleter {
+    void operator()(SommTable* t) const { somm_free(t); }
+};
+using TablePtr = std::unique_ptr<SommTable, TableDeleter>;
+
+// Largest deviation of the interpolated correction from a direct evaluation, relative to the
+// largest of the seven values.
+double interp_error(const SommTable& t, double rho, double z)
+{
+    cd v[SOMM_NVAL], I[SOMM_NVAL], K[SOMM_NVAL];
+    tab_interp(t, rho, z, v);
+    somm_integrals(t.k0, t.eps, t.slab_form, t.thickness, rho, z, I);
+    kimg_integrals(t.k0, t.img_factor, rho, z, K);
+    double num = 0, den = 0;
+    for (int c = 0; c < SOMM_NVAL; c++) {
+        num = std::max(num, std::abs(v[c] - (I[c] - K[c])));
+        den = std::max(den, std::abs(I[c] - K[c]));
+    }
+    return num / den;
+}
+
+}  // namespace
+
+TEST(SommTable, GridOfAHorizontalWire)
+{
+    // A wire 2 m up at 14.2 MHz: height sums from 4 m (2H) to 4.8 m (1.2 zmin beats 2.02 H),
+    // hence the minimum of four z nodes; rho geometric from H/2 up to 3 lambda/40, then
+    // lambda/40 steps past the requested 10 m.
+    const double lambda = C0 / F14, H = 2;
+    TablePtr t(somm_table(F14, earth(13, 0.005, F14), 0, 0, 10, 2 * H, 2.02 * H));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->nz, 4);
+    EXPECT_DOUBLE_EQ(t->zmin, 2 * H);
+    EXPECT_DOUBLE_EQ(t->z_nodes.back(), 2.4 * H);
+    EXPECT_EQ(t->rho_nodes[0], 0);
+    EXPECT_DOUBLE_EQ(t->rho_nodes[1], 0.5 * H);
+    EXPECT_DOUBLE_EQ(t->rho_nodes[2], 0.5 * H * 1.12);
+    int ngeo = 0;
+    while (t->rho_nodes[(size_t)ngeo + 1] < 3 * lambda / 40) ngeo++;
+    EXPECT_NEAR(t->rho_nodes[(size_t)ngeo + 2] - t->rho_nodes[(size_t)ngeo + 1], lambda / 40, 1e-9);
+    EXPECT_GE(t->rho_nodes.back(), 10);
+    EXPECT_LT(t->rho_nodes[t->rho_nodes.size() - 2], 10);
+    EXPECT_EQ((int)t->values.size(), t->nrho * t->nz * SOMM_NVAL);
+}
+
+TEST(SommTable, InterpolatesTheDirectEvaluation)
+{
+    struct Case {
+        const char* name;
+        double f;
+        cd eps;
+        int form;
+        double h, rhomax, zlo, zhi;
+    };
+    const Case cases[] = {
+        {"dipole 2 m over average ground", F14, earth(13, 0.005, F14), 0, 0, 10.4, 4, 4.04},
+        {"vertical over average ground", F14, earth(13, 0.005, F14), 0, 0, 10.7, 0.2, 10.5},
+        {"traces on grounded FR4", 2.4e9, 4.4 * cd(1, -0.02), 1, 0.0016, 0.03, 0, 0},
+        {"traces on bare FR4", 2.4e9, 4.4 * cd(1, -0.02), 2, 0.0016, 0.03, 0, 0},
+    };
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (const Case& c : cases) {
+        TablePtr t(somm_table(c.f, c.eps, c.form, c.h, c.rhomax, c.zlo, c.zhi));
+        ASSERT_TRUE(t) << c.name;
+        const double zlast = t->z_nodes.back();
+        for (int i = 0; i < 12; i++) {
+            const double rho = c.rhomax * u(gen), z = t->zmin + (zlast - t->zmin) * u(gen);
+            EXPECT_LT(interp_error(*t, rho, z), 1e-3) << c.name << " rho " << rho << " z " << z;
+        }
+    }
+}
+
+TEST(SommTable, ParallelBuildEqualsSerialBuild)
+{
+    const cd eps = earth(13, 0.005, F14);
+    set_threads(1);
+    TablePtr serial(somm_table(F14, eps, 0, 0, 6, 1, 8));
+    set_threads(2);
+    TablePtr parallel(somm_table(F14, eps, 0, 0, 6, 1, 8));
+    set_threads(0);
+    ASSERT_TRUE(serial && parallel);
+    ASSERT_EQ(serial->values.size(), parallel->values.size());
+    for (size_t i = 0; i < serial->values.size(); i++) ASSERT_EQ(serial->values[i], parallel->values[i]) << i;
+}
+
+TEST(SommCorrField, IsReciprocal)
+{
+    // E at a along da from a unit element at b along db equals E at b along db from a along da:
+    // the seven values must combine into a symmetric dyad for any pair of directions.
+    struct Case {
+        const char* name;
+        double f;
+        cd eps;
+        int form;
+        double h, scale, zlo, zhi;  // horizontal spread and range of heights
+    };
+    const Case cases[] = {
+        {"average ground", F14, earth(13, 0.005, F14), 0, 0, 5, 0.5, 1.5},
+        {"grounded FR4", 2.4e9, 4.4 * cd(1, -0.02), 1, 0.0016, 0.02, 0, 1e-4},
+        {"bare FR4", 2.4e9, 4.4 * cd(1, -0.02), 2, 0.0016, 0.02, 0, 1e-4},
+    };
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(-1, 1);
+    auto unit = [&](double d[3]) {
+        double n = 0;
+        for (int k = 0; k < 3; k++) {
+            d[k] = u(gen);
+            n += d[k] * d[k];
+        }
+        for (int k = 0; k < 3; k++) d[k] /= std::sqrt(n);
+    };
+    for (const Case& c : cases) {
+        TablePtr t(somm_table(c.f, c.eps, c.form, c.h, 2.9 * c.scale, 2 * c.zlo, 2.02 * c.zhi));
+        ASSERT_TRUE(t);
+        auto height = [&] { return c.zlo + (c.zhi - c.zlo) * 0.5 * (1 + u(gen)); };
+        for (int i = 0; i < 20; i++) {
+            // On a board every fourth source lies on the surface, below the table's first node.
+            double a[3] = {c.scale * u(gen), c.scale * u(gen), height()};
+            double b[3] = {c.scale * u(gen), c.scale * u(gen), i % 4 == 0 ? c.zlo : height()};
+            double da[3], db[3];
+            unit(da);
+            unit(db);
+            cd ea[3], eb[3];
+            somm_corr_field(*t, a, b, db, ea);
+            somm_corr_field(*t, b, a, da, eb);
+            const cd va = ea[0] * da[0] + ea[1] * da[1] + ea[2] * da[2];
+            const cd vb = eb[0] * db[0] + eb[1] * db[1] + eb[2] * db[2];
+            const double mag = std::max({std::abs(ea[0]), std::abs(ea[1]), std::abs(ea[2])});
+            EXPECT_LT(std::abs(va - vb), 1e-9 * mag) << c.name << " pair " << i;
+        }
+    }
+}
+
+TEST(SommCorrField, PerfectConductorLimitIsTheReversedHorizontalImage)
+{
+    // Over a perfect conductor the exact image reverses horizontal currents; the quasi-static
+    // image that the fill adds has no horizontal current at all (factor N = 1 on the vertical
+    // current and the charges only), so the correction must be the field -j omega A of a
+    // horizontal current -1 at the mirror point: E = j omega mu0 / (4 pi) e^(-jkR')/R' d_h.
+    const double omega = 2 * PI * F14, k0 = omega / C0;
+    TablePtr t(somm_table(F14, earth(1, 1e9, F14), 0, 0, 8, 2, 6));
+    ASSERT_TRUE(t);
+    const double src[3] = {0, 0, 1.5};
+    const double obs[][3] = {{0.7, 0.2, 1.2}, {3, -2, 2.5}, {0, 0, 2.2}, {6, 4, 1.0}};
+    const double dirs[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6, 0, 0.8}};
+    for (const auto& o : obs) {
+        for (const auto& d : dirs) {
+            cd e[3];
+            somm_corr_field(*t, o, src, d, e);
+            const double dx = o[0] - src[0], dy = o[1] - src[1], dz = o[2] + src[2];
+            const double R = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const cd g = cd(0, omega * MU0 / FOUR_PI) * std::exp(cd(0, -k0 * R)) / R;
+            const cd want[3] = {g * d[0], g * d[1], 0};
+            for (int k = 0; k < 3; k++)
+                EXPECT_LT(std::abs(e[k] - want[k]), 1e-3 * std::abs(g)) << "component " << k << " obs " << o[0];
+        }
+    }
+}
