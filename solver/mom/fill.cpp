@@ -1,12 +1,17 @@
 // Impedance matrix fill: free-space and image segment pairs, distributed and lumped loads.
 #include "mom/fill.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "common/constants.h"
 #include "common/gauss.h"
 #include "common/parallel.h"
+#include "ground/ground.h"
+#include "ground/somm_pair.h"
+#include "ground/somm_table.h"
+#include "ground/spectral.h"
 #include "mom/quadrature.h"
 
 namespace {
@@ -79,6 +84,9 @@ void fill_seg(int i, void* vctx) {
             pair_int(ss.a, ss.dir, ss.len, ss.radius, pa, pd, sp.len, sp.radius, ctx.k, J);
             const cd va = ctx.jwmu * ca;
             const cd vphi = ctx.inv_jweps * cphi * J[0] / (ss.len * sp.len);
+            // The layered ground's field beyond its quasi-static image, from the table.
+            cd E[4] = {0, 0, 0, 0};
+            if (w == 1 && ctx.somm) somm_pair(*ctx.somm, ss.a, ss.dir, ss.len, sp.a, sp.dir, sp.len, E);
             for (int b = 0; b < nrp; b++) {
                 const UnkPart& pt = mesh.unks[(size_t)rp[b].unk].part[rp[b].part];
                 double un, vn;
@@ -87,8 +95,9 @@ void fill_seg(int i, void* vctx) {
                 const int col = rp[b].unk;
                 for (int a = 0; a < nrs; a++) {
                     cd B = um[a] * un * J[0] + vm[a] * un * J[1] + um[a] * vn * J[2] + vm[a] * vn * J[3];
+                    cd C = um[a] * un * E[0] + vm[a] * un * E[1] + um[a] * vn * E[2] + vm[a] * vn * E[3];
                     double sgn = sm[a] * sn;
-                    ctx.z[(size_t)rows[a] * ctx.ld + col] += sgn * (va * B + vphi * (vm[a] * vn));
+                    ctx.z[(size_t)rows[a] * ctx.ld + col] += sgn * (va * B + vphi * (vm[a] * vn) - C);
                 }
             }
         }
@@ -107,6 +116,21 @@ void fill_matrix(FillContext& ctx) {
     }
     ctx.cls = nullptr;
     ctx.ncls = 0;
+}
+
+SommTable* fill_somm_table(const Model& model, const Mesh& mesh, double f) {
+    if (!ground_needs_somm(model) || mesh.segs.empty()) return nullptr;
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (const Segment& sg : mesh.segs)
+        for (const double* p : {sg.a, sg.b})
+            for (int c = 0; c < 3; c++) {
+                lo[c] = std::min(lo[c], p[c]);
+                hi[c] = std::max(hi[c], p[c]);
+            }
+    const int form = ground_slab_form(model);
+    return somm_table(f, ground_eps(model, 2 * PI * f), form, form == SLAB_HALFSPACE ? 0 : model.pcb_h,
+                      1.01 * std::hypot(hi[0] - lo[0], hi[1] - lo[1]), 2 * std::max(0.0, lo[2]),
+                      2.02 * std::max(0.0, hi[2]));
 }
 
 std::complex<double> wire_zprime(double sigma, double radius, double omega) {

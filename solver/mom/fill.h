@@ -35,6 +35,11 @@ void fill_seg(int i, void* ctx);
 // Colours the mesh and runs fill_seg over every class in parallel.
 void fill_matrix(FillContext& ctx);
 
+// The Sommerfeld table the fill of this mesh needs at frequency f, spanning every horizontal
+// distance and height sum of its segment ends; null when the ground needs none (or the table
+// cannot be allocated). The caller frees it with somm_free.
+SommTable* fill_somm_table(const Model& model, const Mesh& mesh, double f);
+
 // Series impedance per metre of a round conductor with skin effect (0 when sigma <= 0).
 std::complex<double> wire_zprime(double sigma, double radius, double omega);
 

@@ -9,7 +9,9 @@
 
 #include "common/constants.h"
 #include "common/gauss.h"
+#include "ground/ground.h"
 #include "ground/image.h"
+#include "ground/somm_table.h"
 #include "mom/fill.h"
 #include "mom/lu.h"
 #include "mom/solve_alloc.h"
@@ -136,7 +138,11 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         ctx.k = k;
         ctx.jwmu = jwmu;
         ctx.inv_jweps = inv_jweps;
+        SommTable* table = fill_somm_table(model, mesh, f);
+        if (ground_needs_somm(model) && !mesh.segs.empty() && !table) return SOLVE_NOMEM;
+        ctx.somm = table;
         fill_matrix(ctx);
+        somm_free(table);
     }
     fill_distributed(model, mesh, f, A.get(), N);
     fill_lumped(model, f, A.get(), N, nunk);

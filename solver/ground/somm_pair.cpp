@@ -1,0 +1,57 @@
+// Correction of one segment pair: the field that the table gives between points of the two
+// segments, integrated with the 4-point Gauss rule on q equal parts of each. q grows as the
+// image distance shrinks against the segment lengths (up to 6 parts), where the correction
+// varies fastest.
+#include "ground/somm_pair.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/gauss.h"
+#include "ground/somm_table.h"
+
+using cd = std::complex<double>;
+
+void somm_pair(const SommTable& t, const double s_a[3], const double s_dir[3], double s_len, const double p_a[3],
+               const double p_dir[3], double p_len, cd out[4])
+{
+    // Distance from s's midpoint to the mirror image of p's midpoint.
+    double d2 = 0;
+    for (int c = 0; c < 3; c++) {
+        const double sm = s_a[c] + 0.5 * s_len * s_dir[c], pm = p_a[c] + 0.5 * p_len * p_dir[c];
+        const double dc = c == 2 ? sm + pm : sm - pm;
+        d2 += dc * dc;
+    }
+    const double dimg = std::sqrt(d2);
+    const double qr = std::ceil(1.5 * std::max(s_len, p_len) / std::max(dimg, 1e-12));
+    const int q = (int)std::clamp(qr, 1.0, 6.0);
+
+    constexpr int kMax = 4 * 6;
+    const int n = 4 * q;
+    double pos[kMax], wt[kMax], src[kMax][3];
+    for (int part = 0; part < q; part++)
+        for (int i = 0; i < 4; i++) {
+            const int k = 4 * part + i;
+            pos[k] = (GX[4][i] + part) / q;
+            wt[k] = GW[4][i] / q;
+            for (int c = 0; c < 3; c++) src[k][c] = p_a[c] + pos[k] * p_len * p_dir[c];
+        }
+    for (int m = 0; m < 4; m++) out[m] = 0;
+    const double scale = s_len * p_len;
+    for (int a = 0; a < n; a++) {
+        double obs[3];
+        for (int c = 0; c < 3; c++) obs[c] = s_a[c] + pos[a] * s_len * s_dir[c];
+        cd sum = 0, sum_eta = 0;
+        for (int b = 0; b < n; b++) {
+            cd e[3];
+            somm_corr_field(t, obs, src[b], p_dir, e);
+            const cd v = (s_dir[0] * e[0] + s_dir[1] * e[1] + s_dir[2] * e[2]) * (wt[b] * scale);
+            sum += v;
+            sum_eta += pos[b] * v;
+        }
+        out[0] += wt[a] * sum;
+        out[1] += wt[a] * pos[a] * sum;
+        out[2] += wt[a] * sum_eta;
+        out[3] += wt[a] * pos[a] * sum_eta;
+    }
+}
