@@ -22,47 +22,58 @@ namespace {
 
 constexpr int kMaxZ = 160;
 constexpr int kMaxGeomRho = 599;
+constexpr int kMaxLinRho = 1000;
 
 }  // namespace
 
 SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhomax_req, double zmin_req,
                       double zmax_req)
 {
+    if (!(f > 0) || !std::isfinite(f)) return nullptr;
     SommTable* t = new (std::nothrow) SommTable;
     if (!t) return nullptr;
     const double lambda = C0 / f;
+    const bool slab = form != 0;
+    // A board without thickness (the model reader refuses one) keeps the wavelength's scales.
+    const double hb = slab && thickness > 0 ? thickness : 0;
     t->k0 = 2 * PI * f / C0;
     t->omega = 2 * PI * f;
     t->eps = epsc;
     t->img_factor = (epsc - 1.0) / (epsc + 1.0);
     t->slab_form = form;
-    t->thickness = form == 0 ? 0 : thickness;
-    const bool slab = form != 0;
+    t->thickness = hb;
     const double q = slab ? 1.06 : 1.12;
 
     // Height sums.
-    const double z0 = slab ? std::min(0.001 * lambda, 0.1 * thickness) : 0.001 * lambda;
+    const double z0 = hb > 0 ? std::min(0.001 * lambda, 0.1 * hb) : 0.001 * lambda;
     t->zmin = std::max(z0, zmin_req);
     const double zmax = std::max(1.2 * t->zmin, zmax_req);
     const int r = (int)std::min(std::ceil(std::log(zmax / t->zmin) / std::log(q)), double(kMaxZ - 2));
     t->nz = r + 2;
-    t->z_nodes.resize((size_t)t->nz);
-    for (int i = 0; i < t->nz; i++) t->z_nodes[(size_t)i] = t->zmin * std::pow(zmax / t->zmin, double(i) / (r + 1));
-    t->z_nodes[(size_t)t->nz - 1] = zmax;
 
-    // Horizontal distances: 0, a geometric run, then equal steps past the farthest pair.
-    const double extent = slab ? std::max(3 * lambda / 40, 8 * thickness) : 3 * lambda / 40;
-    const double step = slab ? std::min(lambda / 40, 0.5 * thickness) : lambda / 40;
+    // Horizontal distances: 0, a geometric run, then equal steps past the farthest pair. A
+    // structure hundreds of wavelengths wide gets longer steps rather than an unbounded table.
+    const double extent = std::max(3 * lambda / 40, 8 * hb);
+    double step = hb > 0 ? std::min(lambda / 40, 0.5 * hb) : lambda / 40;
     const double target = std::max(0.001 * lambda, rhomax_req);
-    std::vector<double>& rn = t->rho_nodes;
-    rn.reserve(4096);
-    rn.push_back(0);
-    for (double v = 0.25 * t->zmin; v < extent && (int)rn.size() - 1 < kMaxGeomRho; v *= q) rn.push_back(v);
-    // The cubic interpolation needs four nodes along each axis.
-    while (rn.back() < target || rn.size() < 4) rn.push_back(rn.back() + step);
-    t->nrho = (int)rn.size();
-
-    t->values.assign((size_t)t->nrho * t->nz * SOMM_NVAL, cd(0));
+    try {
+        t->z_nodes.resize((size_t)t->nz);
+        for (int i = 0; i < t->nz; i++)
+            t->z_nodes[(size_t)i] = t->zmin * std::pow(zmax / t->zmin, double(i) / (r + 1));
+        t->z_nodes[(size_t)t->nz - 1] = zmax;
+        std::vector<double>& rn = t->rho_nodes;
+        rn.reserve(4096);
+        rn.push_back(0);
+        for (double v = 0.25 * t->zmin; v < extent && (int)rn.size() - 1 < kMaxGeomRho; v *= q) rn.push_back(v);
+        step = std::max(step, (target - rn.back()) / kMaxLinRho);
+        // The cubic interpolation needs four nodes along each axis.
+        while (rn.back() < target || rn.size() < 4) rn.push_back(rn.back() + step);
+        t->nrho = (int)rn.size();
+        t->values.assign((size_t)t->nrho * t->nz * SOMM_NVAL, cd(0));
+    } catch (const std::bad_alloc&) {
+        delete t;
+        return nullptr;
+    }
     gauss_init();  // read by the workers
     par_for(t->nrho * t->nz, tab_node, t);
     return t;

@@ -23,8 +23,8 @@ struct SommTable {
     double thickness = 0;
 };
 
-// Builds and fills the table of one frequency (nodes computed in parallel); null when it
-// cannot be allocated.
+// Builds and fills the table of one frequency (nodes computed in parallel); null for a
+// frequency that is not positive or when the table cannot be allocated.
 SommTable* somm_table(double f, std::complex<double> epsc, int form, double thickness, double rhomax_req,
                       double zmin_req, double zmax_req);
 void somm_free(SommTable* table);
