@@ -18,9 +18,15 @@ using cd = std::complex<double>;
 
 namespace {
 
-// Interval of v among nodes[0 .. n-1] (n >= 4), the 4-node stencil start, and its
-// cubic Lagrange weights at v clamped into the node range.
-int stencil(const double* nodes, int n, double v, double w[4])
+// Four-node stencil along one axis: its first node and the cubic Lagrange weights.
+struct Stencil {
+    int start;
+    double w[4];
+};
+
+// Interval of v among nodes[0 .. n-1] (n >= 4), the stencil that starts one node before it
+// (kept inside the axis), and the weights at v clamped into the node range.
+Stencil stencil(const double* nodes, int n, double v)
 {
     int i;
     if (!(v > nodes[0])) {
@@ -38,34 +44,54 @@ int stencil(const double* nodes, int n, double v, double w[4])
         }
         i = lo;
     }
-    const int s = std::min(std::max(i - 1, 0), n - 4);
+    Stencil st;
+    st.start = std::min(std::max(i - 1, 0), n - 4);
     const double x = std::clamp(v, nodes[0], nodes[n - 1]);
+    const double* xs = nodes + st.start;
     for (int a = 0; a < 4; a++) {
-        double p = 1;
+        double num = 1, den = 1;
         for (int b = 0; b < 4; b++)
-            if (b != a) p *= (x - nodes[s + b]) / (nodes[s + a] - nodes[s + b]);
-        w[a] = p;
+            if (b != a) {
+                num *= x - xs[b];
+                den *= xs[a] - xs[b];
+            }
+        st.w[a] = num / den;
     }
-    return s;
+    return st;
+}
+
+// e^(-j k0 R): the phase taken out of the nodes, put back for the query's distance.
+inline cd phase(const SommTable& t, double rho, double z) { return std::polar(1.0, -t.k0 * std::sqrt(rho * rho + z * z)); }
+
+// Values at rho on z node j itself, where only the rho stencil weighs.
+void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOMM_NVAL])
+{
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
+    for (int a = 0; a < 4; a++) {
+        const cd* node = &t.values[((size_t)(r.start + a) * t.nz + (size_t)j) * SOMM_NVAL];
+        for (int c = 0; c < SOMM_NVAL; c++) v[c] += r.w[a] * node[c];
+    }
+    const cd ph = phase(t, rho, t.z_nodes[(size_t)j]);
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
 }
 
 }  // namespace
 
 void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL])
 {
-    double wr[4], wz[4];
-    const int sr = stencil(t.rho_nodes.data(), t.nrho, rho, wr);
-    const int sz = stencil(t.z_nodes.data(), t.nz, z, wz);
+    const Stencil r = stencil(t.rho_nodes.data(), t.nrho, rho);
+    const Stencil s = stencil(t.z_nodes.data(), t.nz, z);
     for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
     for (int a = 0; a < 4; a++) {
         for (int b = 0; b < 4; b++) {
-            const double w = wr[a] * wz[b];
-            const cd* node = &t.values[((size_t)(sr + a) * t.nz + (size_t)(sz + b)) * SOMM_NVAL];
+            if (s.w[b] == 0) continue;  // a query on a z node
+            const double w = r.w[a] * s.w[b];
+            const cd* node = &t.values[((size_t)(r.start + a) * t.nz + (size_t)(s.start + b)) * SOMM_NVAL];
             for (int c = 0; c < SOMM_NVAL; c++) v[c] += w * node[c];
         }
     }
-    const cd phase = std::exp(cd(0, -t.k0 * std::sqrt(rho * rho + z * z)));
-    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= phase;
+    const cd ph = phase(t, rho, z);
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
 }
 
 void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3], cd e[3])
@@ -79,10 +105,11 @@ void somm_corr_field(const SommTable& t, const double obs[3], const double src[3
     } else if (t.slab_form != 0 && t.nz > 3) {
         // Below the table (traces lying on the board): linear in the height sum through
         // the first and fourth z nodes.
-        const double z0 = t.z_nodes[0], z3 = t.z_nodes[3];
+        const Stencil r = stencil(t.rho_nodes.data(), t.nrho, rho);
         cd v0[SOMM_NVAL], v3[SOMM_NVAL];
-        tab_interp(t, rho, z0, v0);
-        tab_interp(t, rho, z3, v3);
+        on_z_node(t, r, rho, 0, v0);
+        on_z_node(t, r, rho, 3, v3);
+        const double z0 = t.z_nodes[0], z3 = t.z_nodes[3];
         const double s = (Z - z0) / (z3 - z0);
         for (int c = 0; c < SOMM_NVAL; c++) v[c] = v0[c] + (v3[c] - v0[c]) * s;
     } else {
@@ -106,7 +133,7 @@ void somm_field_from(const cd v[SOMM_NVAL], double k0, double omega, const doubl
     const double px = dir[0] - w * cx, py = dir[1] - w * cy;
     const double k02 = k0 * k0;
     const cd v01 = v[0] - v[1];
-    const cd scale = 1.0 / cd(0, FOUR_PI * omega * EPS0);
+    const cd scale(0, -1 / (FOUR_PI * omega * EPS0));  // 1 / (j 4 pi omega eps0)
     e[0] = (cx * v[5] * dir[2] + k02 * v[3] * dir[0] + cx * v01 * w - v[0] * px) * scale;
     e[1] = (cy * v[5] * dir[2] + k02 * v[3] * dir[1] + cy * v01 * w - v[0] * py) * scale;
     e[2] = (v[6] * dir[2] + (v[2] - k02 * v[4]) * w) * scale;
