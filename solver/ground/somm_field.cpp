@@ -2,12 +2,11 @@
 //
 // Values are interpolated with tensor-product cubic Lagrange polynomials on a 4 x 4
 // stencil of nodes; the phase e^(-j k0 R) divided out at the nodes is restored with the
-// query's own distance. The field of a unit current element follows from the seven
-// values as in the mixed-potential form of the layered-medium dyadic Green function
-// (K. A. Michalski and J. R. Mosig, IEEE Trans. AP-45, 1997): V3 is the horizontal
-// vector potential, V5 and V6 the field of the vertical component, and V0, V1, V2, V4
-// the radial and vertical field of the horizontal component along and across the
-// direction to the observer.
+// query's own distance. The field of a unit current element is the field of Sommerfeld's
+// reflected Hertz potentials: V3 is the horizontal potential (along the element), V5 and V6
+// give the radial and vertical field of the element's vertical part, and V0, V1, V2, V4 the
+// field of its horizontal part, split along and across the direction to the observer
+// (E = k0^2 Pi + grad div Pi, divided by j 4 pi omega eps0).
 #include <algorithm>
 #include <cmath>
 

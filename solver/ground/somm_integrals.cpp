@@ -1,9 +1,10 @@
 // Sommerfeld integrals of a dipole over a lossy half-space or a dielectric slab.
 //
-// The reflected field is written as Hankel-transform integrals over the radial
-// spectral variable lambda of the TM and TE reflection coefficients
-// (A. Sommerfeld, Ann. Phys. 28, 1909; the mixed-potential form of
-// K. A. Michalski and J. R. Mosig, IEEE Trans. AP-45, 1997). The path leaves
+// The reflected field of vertical and horizontal current elements is written as
+// Hankel-transform integrals over the radial spectral variable lambda of the TM and TE
+// reflection coefficients, from Sommerfeld's Hertz potentials (A. Sommerfeld, Ann. Phys.
+// 28, 1909; A. Banos, Dipole Radiation in the Presence of a Conducting Half-Space,
+// Pergamon, 1966); a slab's coefficients take the place of Fresnel's. The path leaves
 // the real axis over a semi-ellipse in the upper half plane, clear of the branch
 // points and surface-wave poles (J. R. Mosig and F. E. Gardiol, Adv. Electron.
 // Electron Phys. 59, 1982), and returns to it beyond them. From there the tail
@@ -50,7 +51,6 @@ double max_rel_diff(const cd a[SOMM_NVAL], const cd b[SOMM_NVAL])
     for (int c = 0; c < SOMM_NVAL; c++) m = std::max(m, std::abs(a[c] - b[c]) / (std::abs(a[c]) + 1e-30));
     return m;
 }
-
 
 // Vertical wavenumber in air with non-negative real part. On the real-axis tail lambda > k0,
 // so the root is real and the whole evaluation but the ground's own terms stays real.
@@ -196,10 +196,10 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
         while (lam < lend) {
             const bool fine = lam < lfine;
             const double base = std::min(P, 1 / z);
-            // A slab far thicker than the height sum leaves a long tail that oscillates
+            // A slab much thicker than the height sum leaves a long tail that oscillates
             // faster than it decays once the fine region is behind: extrapolate it instead
-            // of walking thousands of panels.
-            if (!fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
+            // of walking thousands of panels. (Over the half-space the walk is at most 160.)
+            if (form != 0 && !fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
                 tail_extrapolated(p, lam, P, lend, acc);
                 break;
             }
