@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "ground/somm_table.h"
+#include "ground/spectral.h"
 #include "common/constants.h"
 
 using cd = std::complex<double>;
@@ -101,7 +102,7 @@ void somm_corr_field(const SommTable& t, const double obs[3], const double src[3
     cd v[SOMM_NVAL];
     if (Z >= t.zmin) {
         tab_interp(t, rho, Z, v);
-    } else if (t.slab_form != 0 && t.nz > 3) {
+    } else if (t.slab_form != SLAB_HALFSPACE && t.nz > 3) {
         // Below the table (traces lying on the board): linear in the height sum through
         // the first and fourth z nodes.
         const Stencil r = stencil(t.rho_nodes.data(), t.nrho, rho);

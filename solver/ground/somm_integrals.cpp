@@ -71,7 +71,7 @@ void integrands(const SommParams& p, L lambda, cd s[SOMM_NVAL])
     // regular at lambda = 0 and free of the cancellation in g0 - g1 at large lambda:
     // g0 - g1 = (eps - 1) k0^2 / (g0 + g1).
     cd x;
-    if (p.form == 0)
+    if (p.form == SLAB_HALFSPACE)
         x = 2.0 * (p.epsc - 1.0) / ((p.epsc * g0 + g1) * (g0 + g1));
     else
         x = (ra + rb) / l2;
@@ -167,10 +167,10 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
     // must reach past the ground's own wavenumber (branch point, surface-wave poles);
     // over a lossy half-space those lie well below the real axis.
     const cd k1 = std::sqrt(p.epsk2);
-    const double a = (form != 0 || 0.3 * k0 > std::fabs(k1.imag())) ? std::max(std::fabs(k1.real()) + k0, 2 * k0)
+    const double a = (form != SLAB_HALFSPACE || 0.3 * k0 > std::fabs(k1.imag())) ? std::max(std::fabs(k1.real()) + k0, 2 * k0)
                                                                      : 2 * k0;
     const double b = std::min(k0 / 2, rho > 0 ? 1 / rho : kHuge);
-    const int m = form == 0 ? 4 : 8;
+    const int m = form == SLAB_HALFSPACE ? 4 : 8;
     const double cycles = std::ceil((rho + z) * a / PI);
     const int n = (int)std::min(cycles * m, 3976.0) + 24;
     const double dphi = PI / n;
@@ -188,8 +188,9 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
 
     // Real-axis tail from a.
     const double P = rho > 0 ? PI / rho : kHuge;
-    const double H = form != 0 ? 1 / h : kHuge;
-    const double lfine = form != 0 ? a + 30 / h : 0;
+    const bool slab = form != SLAB_HALFSPACE;
+    const double H = slab ? 1 / h : kHuge;
+    const double lfine = slab ? a + 30 / h : 0;
     const double lend = a + 40 / z;
     if (P > 0.5 * std::min(H, 1 / z)) {
         double lam = a;
@@ -199,7 +200,7 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
             // A slab much thicker than the height sum leaves a long tail that oscillates
             // faster than it decays once the fine region is behind: extrapolate it instead
             // of walking thousands of panels. (Over the half-space the walk is at most 160.)
-            if (form != 0 && !fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
+            if (slab && !fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
                 tail_extrapolated(p, lam, P, lend, acc);
                 break;
             }

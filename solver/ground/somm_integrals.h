@@ -10,7 +10,7 @@ struct SommParams {
     std::complex<double> nimg;     // quasi-static image factor (epsc - 1) / (epsc + 1)
     double rho = 0;                // horizontal distance, m
     double z = 0;                  // height sum of observation and source, m
-    int form = 0;                  // 0 half-space, 1 slab on a ground plane, 2 free-standing slab
+    int form = 0;                  // SlabForm: half-space, slab on a ground plane, free-standing slab
     double h = 0;                  // slab thickness, m
 };
 

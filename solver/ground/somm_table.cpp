@@ -14,6 +14,7 @@
 
 #include "common/parallel.h"
 #include "common/gauss.h"
+#include "ground/spectral.h"
 #include "common/constants.h"
 
 using cd = std::complex<double>;
@@ -33,7 +34,7 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
     SommTable* t = new (std::nothrow) SommTable;
     if (!t) return nullptr;
     const double lambda = C0 / f;
-    const bool slab = form != 0;
+    const bool slab = form != SLAB_HALFSPACE;
     // A board without thickness (the model reader refuses one) keeps the wavelength's scales.
     const double hb = slab && thickness > 0 ? thickness : 0;
     t->k0 = 2 * PI * f / C0;

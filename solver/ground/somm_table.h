@@ -19,7 +19,7 @@ struct SommTable {
     std::complex<double> eps;
     std::complex<double> img_factor;  // (eps - 1) / (eps + 1)
     double zmin = 0;
-    int slab_form = 0;
+    int slab_form = 0;  // SlabForm
     double thickness = 0;
 };
 

@@ -12,6 +12,7 @@
 
 #include "ground/bessel.h"
 #include "ground/somm_integrals.h"
+#include "ground/spectral.h"
 #include "ground/wynn.h"
 
 using cd = std::complex<double>;
@@ -36,7 +37,7 @@ cd bessel_trapezoid(int n, cd x)
 
 struct Layer {
     cd eps;
-    int form;  // 0 half-space, 1 slab on a ground plane, 2 free-standing slab
+    int form;  // SlabForm
     double h;
 };
 
@@ -52,10 +53,10 @@ cd root_decaying(cd v)
 void reflection(const Layer& L, cd g0, cd g1, cd& rtm, cd& rte)
 {
     auto input = [&](cd z1, cd zair) {
-        if (L.form == 0) return z1;
+        if (L.form == SLAB_HALFSPACE) return z1;
         // tanh through e^(-2x): std::tanh gives inf/inf for a thick layer.
         cd e = std::exp(-2.0 * g1 * L.h), t = (1.0 - e) / (1.0 + e);
-        if (L.form == 1) return z1 * t;
+        if (L.form == SLAB_GROUNDED) return z1 * t;
         return z1 * (zair + z1 * t) / (z1 + zair * t);
     };
     cd z0e = 1.0 / g0, z1e = 1.0 / g1;
@@ -152,7 +153,7 @@ void brute_somm(const Layer& L, double rho, double z, cd out[7])
     // Along the axis in chunks no longer than a half period of J0 or a decay length.
     const double end = l1 + 60 / z;
     double chunk = std::min(rho > 0 ? PI / rho : 1e30, 1 / z);
-    if (L.form != 0) chunk = std::min(chunk, 1 / L.h);
+    if (L.form != SLAB_HALFSPACE) chunk = std::min(chunk, 1 / L.h);
     for (double t = l1; t < end; t += chunk) gk_adaptive(axis, t, std::min(t + chunk, end), 1e-11, out);
 }
 
@@ -240,10 +241,10 @@ TEST(SommerfeldIntegrals, AgreeWithBruteForceQuadrature)
         Layer layer;
         double rho, z;
     };
-    const Layer lossy{cd(13, -6), 0, 0};        // average ground at 14 MHz
-    const Layer dry{cd(13, -0.1), 0, 0};        // low loss: the path must pass the branch point
-    const Layer grounded{4.4 * cd(1, -0.02), 1, 0.0128};  // FR4, 1.6 mm at 2.4 GHz
-    const Layer freeslab{4.4 * cd(1, -0.02), 2, 0.0128};
+    const Layer lossy{cd(13, -6), SLAB_HALFSPACE, 0};        // average ground at 14 MHz
+    const Layer dry{cd(13, -0.1), SLAB_HALFSPACE, 0};        // low loss: the path must pass the branch point
+    const Layer grounded{4.4 * cd(1, -0.02), SLAB_GROUNDED, 0.0128};  // FR4, 1.6 mm at 2.4 GHz
+    const Layer freeslab{4.4 * cd(1, -0.02), SLAB_FREE, 0.0128};
     const Case cases[] = {
         {"lossy, on axis", lossy, 0, 0.05},
         {"lossy, near", lossy, 0.1, 0.05},

@@ -10,6 +10,7 @@
 #include "common/constants.h"
 #include "common/parallel.h"
 #include "ground/somm_table.h"
+#include "ground/spectral.h"
 
 using cd = std::complex<double>;
 
@@ -48,7 +49,7 @@ TEST(SommTable, GridOfAHorizontalWire)
     // hence the minimum of four z nodes; rho geometric from H/2 up to 3 lambda/40, then
     // lambda/40 steps past the requested 10 m.
     const double lambda = C0 / F14, H = 2;
-    TablePtr t(somm_table(F14, earth(13, 0.005, F14), 0, 0, 10, 2 * H, 2.02 * H));
+    TablePtr t(somm_table(F14, earth(13, 0.005, F14), SLAB_HALFSPACE, 0, 10, 2 * H, 2.02 * H));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->nz, 4);
     EXPECT_DOUBLE_EQ(t->zmin, 2 * H);
@@ -74,10 +75,10 @@ TEST(SommTable, InterpolatesTheDirectEvaluation)
         double h, rhomax, zlo, zhi;
     };
     const Case cases[] = {
-        {"dipole 2 m over average ground", F14, earth(13, 0.005, F14), 0, 0, 10.4, 4, 4.04},
-        {"vertical over average ground", F14, earth(13, 0.005, F14), 0, 0, 10.7, 0.2, 10.5},
-        {"traces on grounded FR4", 2.4e9, 4.4 * cd(1, -0.02), 1, 0.0016, 0.03, 0, 0},
-        {"traces on bare FR4", 2.4e9, 4.4 * cd(1, -0.02), 2, 0.0016, 0.03, 0, 0},
+        {"dipole 2 m over average ground", F14, earth(13, 0.005, F14), SLAB_HALFSPACE, 0, 10.4, 4, 4.04},
+        {"vertical over average ground", F14, earth(13, 0.005, F14), SLAB_HALFSPACE, 0, 10.7, 0.2, 10.5},
+        {"traces on grounded FR4", 2.4e9, 4.4 * cd(1, -0.02), SLAB_GROUNDED, 0.0016, 0.03, 0, 0},
+        {"traces on bare FR4", 2.4e9, 4.4 * cd(1, -0.02), SLAB_FREE, 0.0016, 0.03, 0, 0},
     };
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> u(0, 1);
@@ -96,9 +97,9 @@ TEST(SommTable, ParallelBuildEqualsSerialBuild)
 {
     const cd eps = earth(13, 0.005, F14);
     set_threads(1);
-    TablePtr serial(somm_table(F14, eps, 0, 0, 6, 1, 8));
+    TablePtr serial(somm_table(F14, eps, SLAB_HALFSPACE, 0, 6, 1, 8));
     set_threads(2);
-    TablePtr parallel(somm_table(F14, eps, 0, 0, 6, 1, 8));
+    TablePtr parallel(somm_table(F14, eps, SLAB_HALFSPACE, 0, 6, 1, 8));
     set_threads(0);
     ASSERT_TRUE(serial && parallel);
     ASSERT_EQ(serial->values.size(), parallel->values.size());
@@ -117,9 +118,9 @@ TEST(SommCorrField, IsReciprocal)
         double h, scale, zlo, zhi;  // horizontal spread and range of heights
     };
     const Case cases[] = {
-        {"average ground", F14, earth(13, 0.005, F14), 0, 0, 5, 0.5, 1.5},
-        {"grounded FR4", 2.4e9, 4.4 * cd(1, -0.02), 1, 0.0016, 0.02, 0, 1e-4},
-        {"bare FR4", 2.4e9, 4.4 * cd(1, -0.02), 2, 0.0016, 0.02, 0, 1e-4},
+        {"average ground", F14, earth(13, 0.005, F14), SLAB_HALFSPACE, 0, 5, 0.5, 1.5},
+        {"grounded FR4", 2.4e9, 4.4 * cd(1, -0.02), SLAB_GROUNDED, 0.0016, 0.02, 0, 1e-4},
+        {"bare FR4", 2.4e9, 4.4 * cd(1, -0.02), SLAB_FREE, 0.0016, 0.02, 0, 1e-4},
     };
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> u(-1, 1);
@@ -160,7 +161,7 @@ TEST(SommCorrField, PerfectConductorLimitIsTheReversedHorizontalImage)
     // current and the charges only), so the correction must be the field -j omega A of a
     // horizontal current -1 at the mirror point: E = j omega mu0 / (4 pi) e^(-jkR')/R' d_h.
     const double omega = 2 * PI * F14, k0 = omega / C0;
-    TablePtr t(somm_table(F14, earth(1, 1e9, F14), 0, 0, 8, 2, 6));
+    TablePtr t(somm_table(F14, earth(1, 1e9, F14), SLAB_HALFSPACE, 0, 8, 2, 6));
     ASSERT_TRUE(t);
     const double src[3] = {0, 0, 1.5};
     const double obs[][3] = {{0.7, 0.2, 1.2}, {3, -2, 2.5}, {0, 0, 2.2}, {6, 4, 1.0}};
