@@ -18,8 +18,7 @@ inline double sq(cd v) { return std::norm(v); }
 
 // T is double or complex<double>; both run the same operations.
 template <class T>
-void series(T x, T& j0, T& j1)
-{
+void series(T x, T& j0, T& j1) {
     const T q = -0.25 * x * x;
     T t = 1, u = 1, s0 = 1, s1 = 1;
     for (int i = 1; i <= 79; i++) {
@@ -36,8 +35,7 @@ void series(T x, T& j0, T& j1)
 
 // P and Q of order nu (0 or 1): P = a0 - a2 + a4 - ..., Q = a1 - a3 + ...
 template <class T>
-void hankel_pq(int nu, T inv8x, T& p, T& q)
-{
+void hankel_pq(int nu, T inv8x, T& p, T& q) {
     const double mu = 4.0 * nu * nu;
     T a = 1;
     p = 1;
@@ -45,23 +43,21 @@ void hankel_pq(int nu, T inv8x, T& p, T& q)
     for (int i = 1; i <= 15; i++) {
         a *= inv8x * ((mu - double((2 * i - 1) * (2 * i - 1))) / i);
         switch (i & 3) {
-        case 0: p += a; break;
-        case 1: q += a; break;
-        case 2: p -= a; break;
-        default: q -= a; break;
+            case 0: p += a; break;
+            case 1: q += a; break;
+            case 2: p -= a; break;
+            default: q -= a; break;
         }
         if (sq(a) < 1e-32) break;
     }
 }
 
 // cos and sin of chi0 = x - pi/4. For complex x both come from the pair e^(+-j chi0).
-inline void cos_sin(double chi, double& c, double& s)
-{
+inline void cos_sin(double chi, double& c, double& s) {
     c = std::cos(chi);
     s = std::sin(chi);
 }
-inline void cos_sin(cd chi, cd& c, cd& s)
-{
+inline void cos_sin(cd chi, cd& c, cd& s) {
     const cd ep = std::polar(std::exp(-chi.imag()), chi.real());
     const cd em = std::polar(std::exp(chi.imag()), -chi.real());
     c = 0.5 * (ep + em);
@@ -69,8 +65,7 @@ inline void cos_sin(cd chi, cd& c, cd& s)
 }
 
 template <class T>
-void j01(T x, T& j0, T& j1)
-{
+void j01(T x, T& j0, T& j1) {
     if (sq(x) < 14.0 * 14.0) {
         series(x, j0, j1);
         return;

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "ground/somm_table.h"
 #include "ground/spectral.h"
-#include "common/constants.h"
 
 using cd = std::complex<double>;
 
@@ -26,8 +26,7 @@ struct Stencil {
 
 // Interval of v among nodes[0 .. n-1] (n >= 4), the stencil that starts one node before it
 // (kept inside the axis), and the weights at v clamped into the node range.
-Stencil stencil(const double* nodes, int n, double v)
-{
+Stencil stencil(const double* nodes, int n, double v) {
     int i;
     if (!(v > nodes[0])) {
         i = 0;
@@ -61,11 +60,12 @@ Stencil stencil(const double* nodes, int n, double v)
 }
 
 // e^(-j k0 R): the phase taken out of the nodes, put back for the query's distance.
-inline cd phase(const SommTable& t, double rho, double z) { return std::polar(1.0, -t.k0 * std::sqrt(rho * rho + z * z)); }
+inline cd phase(const SommTable& t, double rho, double z) {
+    return std::polar(1.0, -t.k0 * std::sqrt(rho * rho + z * z));
+}
 
 // Values at rho on z node j itself, where only the rho stencil weighs.
-void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOMM_NVAL])
-{
+void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOMM_NVAL]) {
     for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
     for (int a = 0; a < 4; a++) {
         const cd* node = &t.values[((size_t)(r.start + a) * t.nz + (size_t)j) * SOMM_NVAL];
@@ -77,8 +77,7 @@ void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOM
 
 }  // namespace
 
-void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL])
-{
+void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL]) {
     const Stencil r = stencil(t.rho_nodes.data(), t.nrho, rho);
     const Stencil s = stencil(t.z_nodes.data(), t.nz, z);
     for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
@@ -94,8 +93,7 @@ void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL])
     for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
 }
 
-void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3], cd e[3])
-{
+void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3], cd e[3]) {
     const double dx = obs[0] - src[0], dy = obs[1] - src[1];
     const double rho = std::sqrt(dx * dx + dy * dy);
     const double Z = obs[2] + src[2];
@@ -120,8 +118,7 @@ void somm_corr_field(const SommTable& t, const double obs[3], const double src[3
 }
 
 void somm_field_from(const cd v[SOMM_NVAL], double k0, double omega, const double obs[3], const double src[3],
-                     const double dir[3], cd e[3])
-{
+                     const double dir[3], cd e[3]) {
     const double hx = obs[0] - src[0], hy = obs[1] - src[1];
     const double s = std::sqrt(hx * hx + hy * hy);
     double cx = 1, cy = 0;

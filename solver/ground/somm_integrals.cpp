@@ -19,34 +19,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
+#include "common/gauss.h"
 #include "ground/bessel.h"
 #include "ground/spectral.h"
 #include "ground/wynn.h"
-#include "common/gauss.h"
-#include "common/constants.h"
 
 using cd = std::complex<double>;
 
 namespace {
 
 constexpr double kHuge = 1e30;
-constexpr int kMaxSums = 78;      // partial sums kept for the extrapolated tail
-constexpr int kMaxWalk = 64;      // panels of a walked tail beyond the slab's fine region
+constexpr int kMaxSums = 78;  // partial sums kept for the extrapolated tail
+constexpr int kMaxWalk = 64;  // panels of a walked tail beyond the slab's fine region
 
 // Root with non-negative real part: the field decays away from the interface.
-inline cd decaying_sqrt(cd v)
-{
+inline cd decaying_sqrt(cd v) {
     cd r = std::sqrt(v);
     return r.real() < 0 ? -r : r;
 }
 
-inline void add_scaled(cd acc[SOMM_NVAL], const cd s[SOMM_NVAL], cd w)
-{
+inline void add_scaled(cd acc[SOMM_NVAL], const cd s[SOMM_NVAL], cd w) {
     for (int c = 0; c < SOMM_NVAL; c++) acc[c] += s[c] * w;
 }
 
-double max_rel_diff(const cd a[SOMM_NVAL], const cd b[SOMM_NVAL])
-{
+double max_rel_diff(const cd a[SOMM_NVAL], const cd b[SOMM_NVAL]) {
     double m = 0;
     for (int c = 0; c < SOMM_NVAL; c++) m = std::max(m, std::abs(a[c] - b[c]) / (std::abs(a[c]) + 1e-30));
     return m;
@@ -59,8 +56,7 @@ inline cd gamma0(cd l2, double k02) { return decaying_sqrt(l2 - k02); }
 
 // The seven integrands; L is complex<double> on the ellipse and double on the real axis.
 template <class L>
-void integrands(const SommParams& p, L lambda, cd s[SOMM_NVAL])
-{
+void integrands(const SommParams& p, L lambda, cd s[SOMM_NVAL]) {
     const double k02 = p.k0 * p.k0;
     const L l2 = lambda * lambda;
     const L g0 = gamma0(l2, k02);
@@ -101,8 +97,7 @@ void integrands(const SommParams& p, L lambda, cd s[SOMM_NVAL])
 
 void integrand(const SommParams& p, cd lambda, cd s[SOMM_NVAL]) { integrands(p, lambda, s); }
 
-void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL])
-{
+void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL]) {
     cd s[SOMM_NVAL];
     for (int i = 0; i < 8; i++) {
         integrands(p, start + len * GX[8][i], s);
@@ -114,8 +109,7 @@ namespace {
 
 // Oscillating tail from lambda0 on: intervals of one half period P, partial sums
 // extrapolated until two estimates two intervals apart agree, or lambda_end is passed.
-void tail_extrapolated(const SommParams& p, double lambda0, double P, double lambda_end, cd acc[SOMM_NVAL])
-{
+void tail_extrapolated(const SommParams& p, double lambda0, double P, double lambda_end, cd acc[SOMM_NVAL]) {
     cd sums[SOMM_NVAL][kMaxSums];
     cd run[SOMM_NVAL];
     for (int c = 0; c < SOMM_NVAL; c++) run[c] = 0;
@@ -147,8 +141,7 @@ void tail_extrapolated(const SommParams& p, double lambda0, double P, double lam
 
 }  // namespace
 
-void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z, cd out[SOMM_NVAL])
-{
+void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z, cd out[SOMM_NVAL]) {
     gauss_init();
     SommParams p;
     p.k0 = k0;
@@ -167,8 +160,9 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
     // must reach past the ground's own wavenumber (branch point, surface-wave poles);
     // over a lossy half-space those lie well below the real axis.
     const cd k1 = std::sqrt(p.epsk2);
-    const double a = (form != SLAB_HALFSPACE || 0.3 * k0 > std::fabs(k1.imag())) ? std::max(std::fabs(k1.real()) + k0, 2 * k0)
-                                                                     : 2 * k0;
+    const double a = (form != SLAB_HALFSPACE || 0.3 * k0 > std::fabs(k1.imag()))
+                         ? std::max(std::fabs(k1.real()) + k0, 2 * k0)
+                         : 2 * k0;
     const double b = std::min(k0 / 2, rho > 0 ? 1 / rho : kHuge);
     const int m = form == SLAB_HALFSPACE ? 4 : 8;
     const double cycles = std::ceil((rho + z) * a / PI);
@@ -225,8 +219,7 @@ void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z
     out[6] = acc[6] + N * (2 * z * z - rho * rho) / R5;
 }
 
-void kimg_integrals(double k0, cd nimg, double rho, double z, cd out[SOMM_NVAL])
-{
+void kimg_integrals(double k0, cd nimg, double rho, double z, cd out[SOMM_NVAL]) {
     const double R2 = rho * rho + z * z, R = std::sqrt(R2);
     const cd jk(0, k0);
     const cd G = std::exp(-jk * R) / R;

@@ -4,14 +4,14 @@
 
 // Everything one evaluation hands to its integrand, derived once from the inputs.
 struct SommParams {
-    double k0 = 0;                 // free-space wavenumber, 1/m
-    std::complex<double> epsc;     // relative permittivity of the ground or slab, loss included
-    std::complex<double> epsk2;    // epsc * k0^2
-    std::complex<double> nimg;     // quasi-static image factor (epsc - 1) / (epsc + 1)
-    double rho = 0;                // horizontal distance, m
-    double z = 0;                  // height sum of observation and source, m
-    int form = 0;                  // SlabForm: half-space, slab on a ground plane, free-standing slab
-    double h = 0;                  // slab thickness, m
+    double k0 = 0;               // free-space wavenumber, 1/m
+    std::complex<double> epsc;   // relative permittivity of the ground or slab, loss included
+    std::complex<double> epsk2;  // epsc * k0^2
+    std::complex<double> nimg;   // quasi-static image factor (epsc - 1) / (epsc + 1)
+    double rho = 0;              // horizontal distance, m
+    double z = 0;                // height sum of observation and source, m
+    int form = 0;                // SlabForm: half-space, slab on a ground plane, free-standing slab
+    double h = 0;                // slab thickness, m
 };
 
 constexpr int SOMM_NVAL = 7;

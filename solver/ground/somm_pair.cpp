@@ -13,8 +13,7 @@
 using cd = std::complex<double>;
 
 void somm_pair(const SommTable& t, const double s_a[3], const double s_dir[3], double s_len, const double p_a[3],
-               const double p_dir[3], double p_len, cd out[4])
-{
+               const double p_dir[3], double p_len, cd out[4]) {
     // Distance from s's midpoint to the mirror image of p's midpoint.
     double d2 = 0;
     for (int c = 0; c < 3; c++) {

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <new>
 
-#include "common/parallel.h"
-#include "common/gauss.h"
-#include "ground/spectral.h"
 #include "common/constants.h"
+#include "common/gauss.h"
+#include "common/parallel.h"
+#include "ground/spectral.h"
 
 using cd = std::complex<double>;
 
@@ -28,8 +28,7 @@ constexpr int kMaxLinRho = 1000;
 }  // namespace
 
 SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhomax_req, double zmin_req,
-                      double zmax_req)
-{
+                      double zmax_req) {
     if (!(f > 0) || !std::isfinite(f)) return nullptr;
     SommTable* t = new (std::nothrow) SommTable;
     if (!t) return nullptr;
@@ -59,8 +58,7 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
     const double target = std::max(0.001 * lambda, rhomax_req);
     try {
         t->z_nodes.resize((size_t)t->nz);
-        for (int i = 0; i < t->nz; i++)
-            t->z_nodes[(size_t)i] = t->zmin * std::pow(zmax / t->zmin, double(i) / (r + 1));
+        for (int i = 0; i < t->nz; i++) t->z_nodes[(size_t)i] = t->zmin * std::pow(zmax / t->zmin, double(i) / (r + 1));
         t->z_nodes[(size_t)t->nz - 1] = zmax;
         std::vector<double>& rn = t->rho_nodes;
         rn.reserve(4096);
@@ -82,8 +80,7 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
 
 void somm_free(SommTable* table) { delete table; }
 
-void tab_node(int index, void* table)
-{
+void tab_node(int index, void* table) {
     SommTable& t = *static_cast<SommTable*>(table);
     const double rho = t.rho_nodes[(size_t)(index / t.nz)];
     const double z = t.z_nodes[(size_t)(index % t.nz)];

@@ -11,8 +11,8 @@
 struct SommTable {
     int nrho = 0;
     int nz = 0;
-    std::vector<double> rho_nodes;  // increasing, first node 0
-    std::vector<double> z_nodes;    // increasing, from zmin, geometrically spaced
+    std::vector<double> rho_nodes;             // increasing, first node 0
+    std::vector<double> z_nodes;               // increasing, from zmin, geometrically spaced
     std::vector<std::complex<double>> values;  // node (i, j) at (i * nz + j) * SOMM_NVAL + c
     double k0 = 0;
     double omega = 0;

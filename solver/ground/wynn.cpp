@@ -18,8 +18,7 @@ bool finite(cd v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
 // 1/d through the squared modulus, inline; the library's range-safe division is kept for
 // moduli whose square would under- or overflow.
-inline cd recip(cd d)
-{
+inline cd recip(cd d) {
     const double n = std::norm(d);
     if (n > 1e-290 && n < 1e290) return std::conj(d) * (1 / n);
     return 1.0 / d;
@@ -27,8 +26,7 @@ inline cd recip(cd d)
 
 }  // namespace
 
-void wynn(cd& out, const cd* seq, int count)
-{
+void wynn(cd& out, const cd* seq, int count) {
     constexpr int kMax = 79;
     const int n = std::min(count, kMax);
     if (n <= 0) {

@@ -26,8 +26,7 @@ struct Result {
 };
 
 // Reads the model text, meshes it at f and solves it there.
-Result solve_text(const std::string& text, double f)
-{
+Result solve_text(const std::string& text, double f) {
     Result r;
     const auto path = std::filesystem::temp_directory_path() / ("kelmo_ground_" + std::to_string(getpid()) + ".ant");
     FILE* fp = std::fopen(path.c_str(), "wb");
@@ -50,8 +49,7 @@ Result solve_text(const std::string& text, double f)
     return r;
 }
 
-std::string fmt(const char* f, double a = 0, double b = 0, double c = 0, double d = 0)
-{
+std::string fmt(const char* f, double a = 0, double b = 0, double c = 0, double d = 0) {
     char buf[512];
     std::snprintf(buf, sizeof buf, f, a, b, c, d);
     return buf;
@@ -59,8 +57,7 @@ std::string fmt(const char* f, double a = 0, double b = 0, double c = 0, double 
 
 // Frequency between lo and hi where the feed reactance of the model changes sign (regula
 // falsi with the Illinois step, to 1e-4 relative).
-double series_resonance(const std::string& text, double lo, double hi)
-{
+double series_resonance(const std::string& text, double lo, double hi) {
     double xl = solve_text(text, lo).zin.imag(), xh = solve_text(text, hi).zin.imag();
     EXPECT_LT(xl * xh, 0) << "no reactance zero between " << lo << " and " << hi;
     int side = 0;
@@ -86,8 +83,7 @@ double rel(cd a, cd b) { return std::abs(a - b) / std::abs(b); }
 
 }  // namespace
 
-TEST(GroundModels, BoardOfUnitPermittivityIsFreeSpace)
-{
+TEST(GroundModels, BoardOfUnitPermittivityIsFreeSpace) {
     // A printed dipole on a board of air: no reflection at all, with or without table.
     const std::string dipole = "FREQ 2.4 GHz\nUNITS mm\nWIRE -29 0 0 29 0 0 w=1 seg=21\nSOURCE 1 50\n";
     const Result free = solve_text(dipole, 2.4e9);
@@ -97,8 +93,7 @@ TEST(GroundModels, BoardOfUnitPermittivityIsFreeSpace)
     EXPECT_LT(rel(board.zin, free.zin), 0.005) << board.zin << " vs " << free.zin;
 }
 
-TEST(GroundModels, SommerfeldGroundMeetsItsLimits)
-{
+TEST(GroundModels, SommerfeldGroundMeetsItsLimits) {
     // Raised over average ground, a 20 m dipole sees the exact ground approach the plane-wave
     // reflection coefficients as the near field of the ground fades: far apart at 0.05
     // wavelengths, close at 0.2, equal to 0.1 % at one wavelength.
@@ -138,8 +133,7 @@ TEST(GroundModels, SommerfeldGroundMeetsItsLimits)
     }
 }
 
-TEST(GroundModels, PrintedLinesFollowMicrostripTheory)
-{
+TEST(GroundModels, PrintedLinesFollowMicrostripTheory) {
     // A centre-fed open trace on a grounded board is two open quarter-wave stubs in series:
     // its reactance vanishes where the trace, lengthened by the open-end extension at both
     // ends, is half a guided wavelength. The effective permittivity that gives must match
@@ -154,12 +148,12 @@ TEST(GroundModels, PrintedLinesFollowMicrostripTheory)
     const double b = 0.564 * std::pow((er - 0.9) / (er + 3), 0.053);
     const double eeff_hj = (er + 1) / 2 + (er - 1) / 2 * std::pow(1 + 10 / u, -a * b);
     const double dl = 0.412 * h * (eeff_hj + 0.3) * (u + 0.264) / ((eeff_hj - 0.258) * (u + 0.8));
-    const std::string trace = fmt("FREQ 1.4 GHz\nUNITS mm\nWIRE %g 0 0 %g 0 0 w=%g seg=30\nSOURCE 1 50\n", -len / 2,
-                                  len / 2, w);
+    const std::string trace =
+        fmt("FREQ 1.4 GHz\nUNITS mm\nWIRE %g 0 0 %g 0 0 w=%g seg=30\nSOURCE 1 50\n", -len / 2, len / 2, w);
     const double fr = series_resonance(trace + "GROUND pcb eps=4.4 h=1.6mm groundplane\n", 1.2e9, 1.6e9);
     const double eeff = std::pow(C0 / fr / (2 * (len + 2 * dl) * 1e-3), 2);
-    std::printf("microstrip: resonance %.4f GHz, effective permittivity %.3f, Hammerstad-Jensen %.3f\n", fr / 1e9,
-                eeff, eeff_hj);
+    std::printf("microstrip: resonance %.4f GHz, effective permittivity %.3f, Hammerstad-Jensen %.3f\n", fr / 1e9, eeff,
+                eeff_hj);
     EXPECT_NEAR(eeff / eeff_hj, 1.0, 0.03);
 
     // Without the ground plane the same trace is a printed dipole: the board slows it down,
@@ -167,18 +161,17 @@ TEST(GroundModels, PrintedLinesFollowMicrostripTheory)
     const double ffree = series_resonance(trace, 2.0e9, 3.0e9);
     const double fboard = series_resonance(trace + "GROUND pcb eps=4.4 h=1.6mm\n", 1.3e9, 2.2e9);
     const double eeff_dipole = std::pow(ffree / fboard, 2);
-    std::printf("printed dipole: %.4f GHz on the board, %.4f GHz in air, effective permittivity %.3f\n",
-                fboard / 1e9, ffree / 1e9, eeff_dipole);
+    std::printf("printed dipole: %.4f GHz on the board, %.4f GHz in air, effective permittivity %.3f\n", fboard / 1e9,
+                ffree / 1e9, eeff_dipole);
     EXPECT_GT(eeff_dipole, 1.05);
     EXPECT_LT(eeff_dipole, (er + 1) / 2);
 }
 
-TEST(GroundModels, ExtremeGroundsEndFinite)
-{
+TEST(GroundModels, ExtremeGroundsEndFinite) {
     // Every extreme of the ground's constants, and frequencies far outside the antenna's
     // band, must give a finite feed impedance (or a clear error): the integration paths,
     // tails and tables stay bounded whatever the ground.
-    const std::string low = "WIRE -10 0 5 10 0 5 seg=11\nSOURCE 1 50\n";      // 20 mm dipole 5 mm up
+    const std::string low = "WIRE -10 0 5 10 0 5 seg=11\nSOURCE 1 50\n";        // 20 mm dipole 5 mm up
     const std::string trace = "WIRE -10 0 0 10 0 0 w=1 seg=11\nSOURCE 1 50\n";  // the same, printed
     const struct {
         const char* name;

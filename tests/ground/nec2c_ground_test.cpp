@@ -29,8 +29,7 @@ namespace {
 const char* NEC2C = "/usr/bin/nec2c";
 
 // Feed impedance and the largest total gain (dBi) of the radiation-pattern table.
-bool nec2c_results(const std::string& report, cd& z, double& gmax)
-{
+bool nec2c_results(const std::string& report, cd& z, double& gmax) {
     std::ifstream in(report);
     std::string line;
     bool have_z = false, in_pattern = false;
@@ -56,8 +55,7 @@ bool nec2c_results(const std::string& report, cd& z, double& gmax)
 
 }  // namespace
 
-TEST(CrossCheck, SommerfeldGroundAgreesWithNec2c)
-{
+TEST(CrossCheck, SommerfeldGroundAgreesWithNec2c) {
     if (access(NEC2C, X_OK) != 0) GTEST_SKIP() << "nec2c not installed";
     const std::string ground = "GE 1\nGN 2 0 0 0 13 0.005\n";
     const std::string tail = "FR 0 1 0 0 14.2 0\nRP 0 19 37 1000 0 0 5 10\nXQ\nEN\n";
@@ -69,12 +67,13 @@ TEST(CrossCheck, SommerfeldGroundAgreesWithNec2c)
         {"dipole 0.5 m", "GW 1 41 -5.15 0 0.5 5.15 0 0.5 0.001\n" + ground + centre_feed},
         {"dipole 2 m", "GW 1 41 -5.15 0 2 5.15 0 2 0.001\n" + ground + centre_feed},
         {"dipole 10 m", "GW 1 41 -5.15 0 10 5.15 0 10 0.001\n" + ground + centre_feed},
-        {"vertical with radials 0.1 m", "GW 1 21 0 0 0.1 0 0 5.38 0.005\n"
-                                        "GW 2 21 0 0 0.1 5.28 0 0.1 0.001\n"
-                                        "GW 3 21 0 0 0.1 0 5.28 0.1 0.001\n"
-                                        "GW 4 21 0 0 0.1 -5.28 0 0.1 0.001\n"
-                                        "GW 5 21 0 0 0.1 0 -5.28 0.1 0.001\n" +
-                                            ground + "EX 0 1 1 0 1 0\n"},
+        {"vertical with radials 0.1 m",
+         "GW 1 21 0 0 0.1 0 0 5.38 0.005\n"
+         "GW 2 21 0 0 0.1 5.28 0 0.1 0.001\n"
+         "GW 3 21 0 0 0.1 0 5.28 0.1 0.001\n"
+         "GW 4 21 0 0 0.1 -5.28 0 0.1 0.001\n"
+         "GW 5 21 0 0 0.1 0 -5.28 0.1 0.001\n" +
+             ground + "EX 0 1 1 0 1 0\n"},
     };
     const auto dir = std::filesystem::temp_directory_path() / ("kelmo_nec2c_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

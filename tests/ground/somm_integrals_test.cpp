@@ -24,8 +24,7 @@ constexpr double K0 = 2 * PI;  // wavelength 1 m
 
 // J_n(x) = (1/2pi) integral over a full period of cos(n t - x sin t): the trapezoidal rule
 // converges geometrically for this periodic analytic integrand.
-cd bessel_trapezoid(int n, cd x)
-{
+cd bessel_trapezoid(int n, cd x) {
     const int m = 2 * (int)(std::abs(x) + 40);
     cd s = 0;
     for (int i = 0; i < m; i++) {
@@ -41,8 +40,7 @@ struct Layer {
     double h;
 };
 
-cd root_decaying(cd v)
-{
+cd root_decaying(cd v) {
     cd r = std::sqrt(v);
     return r.real() < 0 ? -r : r;
 }
@@ -50,8 +48,7 @@ cd root_decaying(cd v)
 // Reflection coefficients from the input impedance of the layers seen from above:
 // TE wave impedance ~ 1/gamma, TM ~ gamma/eps; the TM coefficient is that of the
 // magnetic field (the negated voltage coefficient).
-void reflection(const Layer& L, cd g0, cd g1, cd& rtm, cd& rte)
-{
+void reflection(const Layer& L, cd g0, cd g1, cd& rtm, cd& rte) {
     auto input = [&](cd z1, cd zair) {
         if (L.form == SLAB_HALFSPACE) return z1;
         // tanh through e^(-2x): std::tanh gives inf/inf for a thick layer.
@@ -68,8 +65,7 @@ void reflection(const Layer& L, cd g0, cd g1, cd& rtm, cd& rte)
 }
 
 // The seven integrands without the image terms, straight from their definitions.
-void brute_integrand(const Layer& L, double rho, double z, cd lam, bool real_axis, cd s[7])
-{
+void brute_integrand(const Layer& L, double rho, double z, cd lam, bool real_axis, cd s[7]) {
     cd g0 = root_decaying(lam * lam - K0 * K0), g1 = root_decaying(lam * lam - L.eps * K0 * K0);
     cd rtm, rte;
     reflection(L, g0, g1, rtm, rte);
@@ -99,11 +95,9 @@ void brute_integrand(const Layer& L, double rho, double z, cd lam, bool real_axi
 // component is refined until its error estimate is below rel times the integral of its
 // modulus over the interval.
 template <class F>
-void gk_adaptive(const F& f, double a, double b, double rel, cd out[7], int depth = 0)
-{
-    static const double xk[8] = {0.991455371120812639, 0.949107912342758525, 0.864864423359769073,
-                                 0.741531185599394440, 0.586087235467691130, 0.405845151377397167,
-                                 0.207784955007898468, 0.0};
+void gk_adaptive(const F& f, double a, double b, double rel, cd out[7], int depth = 0) {
+    static const double xk[8] = {0.991455371120812639, 0.949107912342758525, 0.864864423359769073, 0.741531185599394440,
+                                 0.586087235467691130, 0.405845151377397167, 0.207784955007898468, 0.0};
     static const double wk[8] = {0.022935322010529225, 0.063092092629978553, 0.104790010322250184,
                                  0.140653259715525919, 0.169004726639267903, 0.190350578064785410,
                                  0.204432940075298892, 0.209482141084727828};
@@ -136,8 +130,7 @@ void gk_adaptive(const F& f, double a, double b, double rel, cd out[7], int dept
     gk_adaptive(f, c, b, rel, out, depth + 1);
 }
 
-void brute_somm(const Layer& L, double rho, double z, cd out[7])
-{
+void brute_somm(const Layer& L, double rho, double z, cd out[7]) {
     for (int m = 0; m < 7; m++) out[m] = 0;
     // Detour height kept below 1/rho so that J0(lambda rho) stays moderate on it.
     const double beta = std::min(0.4 * K0, 0.8 / std::max(rho, 1e-9));
@@ -159,8 +152,7 @@ void brute_somm(const Layer& L, double rho, double z, cd out[7])
 
 }  // namespace
 
-TEST(Bessel, MatchesLibraryOnTheAxisAndIntegralRepresentationOffIt)
-{
+TEST(Bessel, MatchesLibraryOnTheAxisAndIntegralRepresentationOffIt) {
     // Both sides of the switch from series to asymptotic expansion at |x| = 14.
     for (double x : {1e-7, 0.3, 2.4048255576957728, 7.0, 13.99, 14.01, 30.0, 250.0}) {
         cd j0, j1;
@@ -177,8 +169,7 @@ TEST(Bessel, MatchesLibraryOnTheAxisAndIntegralRepresentationOffIt)
     }
 }
 
-TEST(Wynn, AcceleratesAlternatingSeries)
-{
+TEST(Wynn, AcceleratesAlternatingSeries) {
     // ln 2 = 1 - 1/2 + 1/3 - ...: twenty partial sums are still 2e-2 off, the
     // extrapolation must reach the limit to 1e-12.
     std::vector<cd> s;
@@ -203,8 +194,7 @@ TEST(Wynn, AcceleratesAlternatingSeries)
     EXPECT_LT(std::abs(v - want), 1e-12);
 }
 
-TEST(Wynn, ExactOrShortSequencesComeBackUnchanged)
-{
+TEST(Wynn, ExactOrShortSequencesComeBackUnchanged) {
     // A sequence that has already converged must not divide by its zero differences.
     const cd same[5] = {2.5, 2.5, 2.5, 2.5, 2.5};
     cd v;
@@ -215,8 +205,7 @@ TEST(Wynn, ExactOrShortSequencesComeBackUnchanged)
     EXPECT_EQ(v, cd(1, 2));
 }
 
-TEST(ImageValues, AreDerivativesOfThePointImage)
-{
+TEST(ImageValues, AreDerivativesOfThePointImage) {
     // Finite differences of N e^(-jkR)/R in rho and z.
     const cd N(0.7, -0.1);
     const double rho = 0.3, z = 0.2, d = 1e-4;
@@ -234,15 +223,14 @@ TEST(ImageValues, AreDerivativesOfThePointImage)
     for (int c = 0; c < 7; c++) EXPECT_LT(std::abs(K[c] - want[c]), 1e-6 * std::abs(G(rho, z)) / (z * z)) << c;
 }
 
-TEST(SommerfeldIntegrals, AgreeWithBruteForceQuadrature)
-{
+TEST(SommerfeldIntegrals, AgreeWithBruteForceQuadrature) {
     struct Case {
         const char* name;
         Layer layer;
         double rho, z;
     };
-    const Layer lossy{cd(13, -6), SLAB_HALFSPACE, 0};        // average ground at 14 MHz
-    const Layer dry{cd(13, -0.1), SLAB_HALFSPACE, 0};        // low loss: the path must pass the branch point
+    const Layer lossy{cd(13, -6), SLAB_HALFSPACE, 0};                 // average ground at 14 MHz
+    const Layer dry{cd(13, -0.1), SLAB_HALFSPACE, 0};                 // low loss: the path must pass the branch point
     const Layer grounded{4.4 * cd(1, -0.02), SLAB_GROUNDED, 0.0128};  // FR4, 1.6 mm at 2.4 GHz
     const Layer freeslab{4.4 * cd(1, -0.02), SLAB_FREE, 0.0128};
     const Case cases[] = {

@@ -27,8 +27,7 @@ using TablePtr = std::unique_ptr<SommTable, TableDeleter>;
 
 // Largest deviation of the interpolated correction from a direct evaluation, relative to the
 // largest of the seven values.
-double interp_error(const SommTable& t, double rho, double z)
-{
+double interp_error(const SommTable& t, double rho, double z) {
     cd v[SOMM_NVAL], I[SOMM_NVAL], K[SOMM_NVAL];
     tab_interp(t, rho, z, v);
     somm_integrals(t.k0, t.eps, t.slab_form, t.thickness, rho, z, I);
@@ -43,8 +42,7 @@ double interp_error(const SommTable& t, double rho, double z)
 
 }  // namespace
 
-TEST(SommTable, GridOfAHorizontalWire)
-{
+TEST(SommTable, GridOfAHorizontalWire) {
     // A wire 2 m up at 14.2 MHz: height sums from 4 m (2H) to 4.8 m (1.2 zmin beats 2.02 H),
     // hence the minimum of four z nodes; rho geometric from H/2 up to 3 lambda/40, then
     // lambda/40 steps past the requested 10 m.
@@ -65,8 +63,7 @@ TEST(SommTable, GridOfAHorizontalWire)
     EXPECT_EQ((int)t->values.size(), t->nrho * t->nz * SOMM_NVAL);
 }
 
-TEST(SommTable, InterpolatesTheDirectEvaluation)
-{
+TEST(SommTable, InterpolatesTheDirectEvaluation) {
     struct Case {
         const char* name;
         double f;
@@ -93,8 +90,7 @@ TEST(SommTable, InterpolatesTheDirectEvaluation)
     }
 }
 
-TEST(SommTable, ParallelBuildEqualsSerialBuild)
-{
+TEST(SommTable, ParallelBuildEqualsSerialBuild) {
     const cd eps = earth(13, 0.005, F14);
     set_threads(1);
     TablePtr serial(somm_table(F14, eps, SLAB_HALFSPACE, 0, 6, 1, 8));
@@ -106,8 +102,7 @@ TEST(SommTable, ParallelBuildEqualsSerialBuild)
     for (size_t i = 0; i < serial->values.size(); i++) ASSERT_EQ(serial->values[i], parallel->values[i]) << i;
 }
 
-TEST(SommCorrField, IsReciprocal)
-{
+TEST(SommCorrField, IsReciprocal) {
     // E at a along da from a unit element at b along db equals E at b along db from a along da:
     // the seven values must combine into a symmetric dyad for any pair of directions.
     struct Case {
@@ -154,8 +149,7 @@ TEST(SommCorrField, IsReciprocal)
     }
 }
 
-TEST(SommCorrField, PerfectConductorLimitIsTheReversedHorizontalImage)
-{
+TEST(SommCorrField, PerfectConductorLimitIsTheReversedHorizontalImage) {
     // Over a perfect conductor the exact image reverses horizontal currents; the quasi-static
     // image that the fill adds has no horizontal current at all (factor N = 1 on the vertical
     // current and the charges only), so the correction must be the field -j omega A of a
