@@ -37,8 +37,7 @@ const char* DIPOLE_ANT =
     "GROUND real eps=13 sigma=0.005 sommerfeld\n";
 
 std::string scratch(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("kelmo_bench_" + std::to_string(getpid()) + "_" + name))
-        .string();
+    return (std::filesystem::temp_directory_path() / ("kelmo_bench_" + std::to_string(getpid()) + "_" + name)).string();
 }
 
 // The model of a case, meshed at its design frequency.
@@ -72,8 +71,11 @@ void BM_SommTable(benchmark::State& state) {
     }
     set_threads((int)state.range(1));
     int nrho = 0, nz = 0;
+    double seconds = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         SommTable* t = fill_somm_table(c.model, c.mesh, c.model.f0);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         nrho = t->nrho;
         nz = t->nz;
         somm_free(t);
@@ -83,8 +85,8 @@ void BM_SommTable(benchmark::State& state) {
     state.counters["nrho"] = nrho;
     state.counters["nz"] = nz;
     state.counters["nodes"] = nrho * nz;
-    state.counters["us_per_node"] =
-        benchmark::Counter(1e-6 * nrho * nz, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Wall time per node: with two threads, the time a node costs the whole build.
+    state.counters["us_per_node"] = 1e6 * seconds / (double)state.iterations() / (nrho * nz);
 }
 BENCHMARK(BM_SommTable)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
