@@ -23,6 +23,7 @@ struct Result {
     int rc = -99;
     std::string msg;
     cd zin;
+    std::vector<cd> src_cur;  // current of every source
 };
 
 // Reads the model text, meshes it at f and solves it there.
@@ -42,7 +43,8 @@ Result solve_text(const std::string& text, double f) {
     if (r.rc == 0) {
         std::vector<cd> cur((size_t)mesh.nunk);
         FreqSolution sol;
-        r.rc = solve_freq(m, mesh, f, cur.data(), sol, nullptr);
+        r.src_cur.resize((size_t)m.nsrc());
+        r.rc = solve_freq(m, mesh, f, cur.data(), sol, r.src_cur.data());
         r.zin = sol.zin;
     }
     r.msg = msg;
@@ -130,6 +132,32 @@ TEST(GroundModels, SommerfeldGroundMeetsItsLimits) {
         ASSERT_EQ(metal.rc, 0);
         ASSERT_EQ(pec.rc, 0);
         EXPECT_LT(rel(metal.zin, pec.zin), 0.002) << metal.zin << " vs " << pec.zin;
+    }
+}
+
+TEST(GroundModels, CouplingThroughTheGroundIsReciprocal) {
+    // Two antennas coupled through the exact ground: the current that a volt at the first
+    // feed drives through the shorted second feed equals the reverse one. That needs the
+    // correction of every segment pair to be driven along the source segment and projected on
+    // the testing one, over the soil and on a board.
+    const struct {
+        const char* name;
+        std::string wires, ground;
+        double f;
+    } cases[] = {
+        {"over average ground", "FREQ 14.2\nWIRE -5 0 2 5 0 2 seg=15\nWIRE 3 8 1 7 12 4 seg=9\n",
+         "GROUND real eps=13 sigma=0.005 sommerfeld\n", 14.2e6},
+        {"on a grounded board",
+         "FREQ 2.4 GHz\nUNITS mm\nWIRE -25 0 0 25 0 0 w=1 seg=15\nWIRE 10 20 0 30 40 0 w=1 seg=9\n",
+         "GROUND pcb eps=4.4 tand=0.02 h=1.6mm groundplane\n", 2.4e9},
+    };
+    for (const auto& c : cases) {
+        const Result a = solve_text(c.wires + c.ground + "SOURCE 1 50 V=1\nSOURCE 2 50 V=0\n", c.f);
+        const Result b = solve_text(c.wires + c.ground + "SOURCE 1 50 V=0\nSOURCE 2 50 V=1\n", c.f);
+        ASSERT_EQ(a.rc, 0) << a.msg;
+        ASSERT_EQ(b.rc, 0) << b.msg;
+        const cd y21 = a.src_cur[1], y12 = b.src_cur[0];
+        EXPECT_LT(std::abs(y21 - y12), 1e-6 * std::abs(y12)) << c.name << ": " << y21 << " vs " << y12;
     }
 }
 
