@@ -21,7 +21,7 @@
 #include "mesh/mesh.h"
 #include "model/model.h"
 #include "mom/fill.h"
-#include "mom/lu.h"
+#include "mom/lu/textbook.h"
 #include "mom/quadrature.h"
 #include "mom/solve.h"
 #include "test_mesh.h"

@@ -9,6 +9,7 @@
 #include "driver/conv_check.h"
 #include "driver/lmatch.h"
 #include "driver/out_path.h"
+#include "driver/progress.h"
 #include "driver/report.h"
 #include "driver/result_files.h"
 #include "driver/run.h"
@@ -103,16 +104,33 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     if (!opt.quiet) report_header(stdout, model, mesh);
 
     res.cur.assign((size_t)mesh.nunk, 0.0);
+    res.src_cur.assign((size_t)model.nsrc(), 0.0);
     const std::vector<double> freqs = sweep_points(model);
+    // A sweep point at exactly the design frequency is the design solve: its currents and
+    // figures serve both, so the frequency is filled and factored once.
+    std::vector<std::complex<double>> sweep_cur((size_t)mesh.nunk);
+    bool design_done = false;
     for (size_t i = 0; i < freqs.size(); ++i) {
+        const bool design = !design_done && freqs[i] == model.f0;
         FreqSolution sol;
-        const int rc = solve_freq(model, mesh, freqs[i], res.cur.data(), sol, nullptr);
+        const int rc = solve_with_progress(model, mesh, freqs[i], design ? res.cur.data() : sweep_cur.data(), sol,
+                                           design ? res.src_cur.data() : nullptr);
         if (rc != SOLVE_OK) {
             if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
             printf("ERROR: singular matrix at %.6g MHz\n", freqs[i] / 1e6);
             return EXIT_SOLVE;
         }
-        pattern_summary(model, mesh, freqs[i], res.cur.data(), sol.pin, sol, nullptr, nullptr);
+        const std::complex<double>* cur = design ? res.cur.data() : sweep_cur.data();
+        if (design) {
+            res.design = sol;
+            prad_record(model, mesh, cur, res.design);
+            pattern_summary(model, mesh, model.f0, cur, res.design.pin, res.design, &res.bwaz, &res.bwel);
+            // The summary does not depend on the beam widths asked for with it.
+            sol.ps = res.design.ps;
+            design_done = true;
+        } else {
+            pattern_summary(model, mesh, freqs[i], cur, sol.pin, sol, nullptr, nullptr);
+        }
         if (!opt.quiet) {
             if (i == 0) report_sweep_heading(stdout);
             report_sweep_row(stdout, sol);
@@ -121,15 +139,16 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
         res.sweep.push_back(sol);
     }
 
-    res.src_cur.assign((size_t)model.nsrc(), 0.0);
-    const int rc = solve_freq(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data());
-    if (rc != SOLVE_OK) {
-        if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
-        printf("ERROR: singular matrix\n");
-        return EXIT_SOLVE;
+    if (!design_done) {
+        const int rc = solve_with_progress(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data());
+        if (rc != SOLVE_OK) {
+            if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
+            printf("ERROR: singular matrix\n");
+            return EXIT_SOLVE;
+        }
+        prad_record(model, mesh, res.cur.data(), res.design);
+        pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
     }
-    prad_record(model, mesh, res.cur.data(), res.design);
-    pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
 
     const size_t npat = (size_t)res.nth * (size_t)res.nph;
     res.gt.assign(npat, 0.f);

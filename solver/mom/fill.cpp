@@ -13,6 +13,7 @@
 #include "ground/somm_table.h"
 #include "ground/spectral.h"
 #include "mom/quadrature.h"
+#include "mom/solve_monitor.h"
 
 namespace {
 using cd = std::complex<double>;
@@ -102,12 +103,18 @@ void fill_seg(int i, void* vctx) {
             }
         }
     }
+    if (ctx.monitor) ctx.monitor->done.fetch_add(1, std::memory_order_relaxed);
 }
 
 void fill_matrix(FillContext& ctx) {
     gauss_init();
     std::vector<std::vector<int>> classes;
     fill_colours(*ctx.mesh, classes);
+    if (ctx.monitor) {
+        long long total = 0;
+        for (const auto& cls : classes) total += (long long)cls.size();
+        ctx.monitor->total = total > 0 ? total : 1;
+    }
     for (const auto& cls : classes) {
         if (cls.empty()) continue;
         ctx.cls = cls.data();

@@ -8,6 +8,7 @@
 #include "model/model.h"
 
 struct SommTable;
+struct SolveMonitor;
 
 // Read-only description of one frequency's fill, shared by the fill workers.
 struct FillContext {
@@ -23,6 +24,7 @@ struct FillContext {
     // Sommerfeld or board correction of the grounds that need one (ground_needs_somm), added
     // to the image pass of fill_seg; null while no table is built.
     const SommTable* somm = nullptr;
+    SolveMonitor* monitor = nullptr;  // counts the segments filled, when given
 };
 
 // Groups segments so that no two of a group share an unknown. Each class is a

@@ -1,10 +1,11 @@
 // One frequency: fill, transmission-line ports, sources, elimination and the feed figures.
 #include "mom/solve.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "common/constants.h"
@@ -13,7 +14,7 @@
 #include "ground/image.h"
 #include "ground/somm_table.h"
 #include "mom/fill.h"
-#include "mom/lu.h"
+#include "mom/lu/backend.h"
 #include "mom/solve_alloc.h"
 
 namespace {
@@ -22,12 +23,28 @@ using cd = std::complex<double>;
 
 std::size_t s_alloc_limit = 0;
 
-// Zeroed complex array of n entries, or null when it would not fit.
-std::unique_ptr<cd[]> alloc_zero(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(cd)) return nullptr;
-    if (s_alloc_limit && n * sizeof(cd) > s_alloc_limit) return nullptr;
-    std::unique_ptr<cd[]> p(new (std::nothrow) cd[n]);
-    return p;
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Buffer = std::unique_ptr<T[], FreeDeleter>;
+
+// Zeroed array of n entries, or null when it would not fit. calloc takes large blocks
+// as fresh zero pages from the system, so the matrix is not written twice: its pages
+// are first touched by the fill, on all its threads.
+template <class T>
+Buffer<T> alloc_zero(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) return nullptr;
+    if (s_alloc_limit && n * sizeof(T) > s_alloc_limit) return nullptr;
+    return Buffer<T>(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T))));
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void factor_progress(double done, void* user) {
+    static_cast<SolveMonitor*>(user)->done.store((long long)(done * 1000), std::memory_order_relaxed);
 }
 
 // The ports of the transmission lines and networks: the distinct line-end unknowns in order
@@ -73,13 +90,21 @@ Ports line_ports(const Model& model, int nunk) {
 
 }  // namespace
 
+double solve_expected_seconds(int nseg, int n, int threads) {
+    // A million segment pairs and five GFLOP/s per thread are below what the fill and
+    // the library factorisation reach on current processors.
+    const double t = threads > 0 ? threads : 1;
+    return (double)nseg * nseg / (1e6 * t) + lu_flops(n) / (5e9 * t);
+}
+
 void solve_set_alloc_limit(std::size_t bytes) { s_alloc_limit = bytes; }
 
 int solve_order(const Model& model, const Mesh& mesh) { return line_ports(model, mesh.nunk).order; }
 
 int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
-               std::complex<double>* src_cur) {
+               std::complex<double>* src_cur, SolveMonitor* monitor) {
     gauss_init();
+    const auto t_fill = std::chrono::steady_clock::now();
     const int nunk = mesh.nunk;
     const double omega = 2 * PI * f;
     const double k = omega / C0;
@@ -125,9 +150,15 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         Y[(std::size_t)i * P + j] += y12;
     }
 
-    std::unique_ptr<cd[]> A = alloc_zero((std::size_t)N * (std::size_t)N);
-    std::unique_ptr<cd[]> rhs = A ? alloc_zero((std::size_t)N) : nullptr;
-    if (!A || !rhs) return SOLVE_NOMEM;
+    Buffer<cd> A = alloc_zero<cd>((std::size_t)N * (std::size_t)N);
+    Buffer<cd> rhs = A ? alloc_zero<cd>((std::size_t)N) : nullptr;
+    Buffer<int> piv = rhs ? alloc_zero<int>((std::size_t)N) : nullptr;
+    if (!A || !rhs || !piv) return SOLVE_NOMEM;
+    if (monitor) {
+        monitor->n = N;
+        monitor->done = 0;
+        monitor->stage = STAGE_FILL;
+    }
 
     {
         FillContext ctx;
@@ -141,6 +172,7 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         SommTable* table = fill_somm_table(model, mesh, f);
         if (ground_needs_somm(model) && !mesh.segs.empty() && !table) return SOLVE_NOMEM;
         ctx.somm = table;
+        ctx.monitor = monitor;
         fill_matrix(ctx);
         somm_free(table);
     }
@@ -165,7 +197,20 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
     for (const Source& s : model.sources)
         if (s.unk >= 0 && s.unk < nunk) rhs[s.unk] += s.v;
 
-    if (lu_solve(A.get(), rhs.get(), N) != SOLVE_OK) return SOLVE_SINGULAR;
+    const auto t_factor = std::chrono::steady_clock::now();
+    if (monitor) {
+        monitor->fill_s = seconds_since(t_fill);
+        monitor->done = 0;
+        monitor->total = 1000;
+        monitor->stage = STAGE_FACTOR;
+    }
+    const int rc = lu_factor(A.get(), N, piv.get(), monitor ? factor_progress : nullptr, monitor);
+    if (rc == LU_OK) lu_solve_factored(A.get(), N, piv.get(), rhs.get(), 1);
+    if (monitor) {
+        monitor->factor_s = seconds_since(t_factor);
+        monitor->stage = STAGE_IDLE;
+    }
+    if (rc != LU_OK) return rc == LU_NOMEM ? SOLVE_NOMEM : SOLVE_SINGULAR;
     const cd* xs = rhs.get();
 
     sol.zin = sol.iin = 0;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "farfield/pattern.h"
+#include "mom/fill.h"
+#include "mom/lu/backend.h"
+#include "mom/lu/textbook.h"
 #include "mom/solve.h"
 #include "mom/solve_alloc.h"
 #include "mom_fixture.h"
@@ -171,6 +174,58 @@ TEST(Sources, StandingWaveRatio) {
     model.loads = {l};
     Solved r = run(model, mesh);
     EXPECT_NEAR(r.sol.swr / 2e12, 1.0, 1e-3) << "zin " << r.sol.zin << " swr " << r.sol.swr;
+}
+
+TEST(Solve, FeedImpedanceAgreesWithTextbookElimination) {
+    // The same matrix, with its loads, solved by the textbook elimination: the backend's
+    // feed impedance agrees to rounding. Three loaded, unequal elements over real ground
+    // and a dipole in free space; the larger model spans several factorisation panels.
+    const struct {
+        int ground, nseg;
+        double feed_z, load_x;  // feed at (0, 0, feed_z), a lumped load at (load_x, 0, feed_z)
+    } cases[] = {{GND_FREE, 40, 0, 0}, {GND_REAL, 160, 0.3, 0.2}};
+    for (const auto& tc : cases) {
+        Model model;
+        model.ground = tc.ground;
+        model.gnd_eps = 13;
+        model.gnd_sigma = 0.005;
+        Mesh mesh = tc.ground == GND_FREE
+                        ? build_mesh({dipole(0.25, 1e-3, tc.nseg)})
+                        : build_mesh({WireSpec{{0, -0.26, 0.3}, {0, 0.26, 0.3}, tc.nseg, 2e-3, 3.5e7},
+                                      WireSpec{{0.2, -0.25, 0.3}, {0.2, 0.25, 0.3}, tc.nseg, 2e-3},
+                                      WireSpec{{0.35, -0.23, 0.3}, {0.35, 0.23, 0.3}, tc.nseg, 1e-3}});
+        model.sources = {source_at(unk_at(mesh, 0, 0, tc.feed_z), cd(1, 0.5))};
+        Load l;
+        l.kind = 0;
+        l.r = 5;
+        l.l = 1e-9;
+        l.unk = unk_at(mesh, tc.load_x, 0, tc.feed_z);
+        model.loads = {l};
+        Solved s = run(model, mesh);
+        ASSERT_EQ(s.rc, 0);
+
+        const int n = mesh.nunk;
+        std::vector<cd> z((size_t)n * n, 0.0), rhs((size_t)n, 0.0);
+        FillContext ctx;
+        ctx.mesh = &mesh;
+        ctx.z = z.data();
+        ctx.ld = n;
+        const double w = 2 * kPi * kF;
+        ctx.ground = ground_image(model, w);
+        ctx.k = w / kC0;
+        ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
+        ctx.inv_jweps = 1.0 / cd(0, w * 8.854187817620389e-12);
+        fill_matrix(ctx);
+        fill_distributed(model, mesh, kF, z.data(), n);
+        fill_lumped(model, kF, z.data(), n, n);
+        rhs[(size_t)model.sources[0].unk] = model.sources[0].v;
+        ASSERT_EQ(lu_solve(z.data(), rhs.data(), n), LU_OK);
+        const cd zref = model.sources[0].v / rhs[(size_t)model.sources[0].unk];
+        const double err = std::abs(s.sol.zin - zref) / std::abs(zref);
+        std::printf("%s, %d unknowns: zin %.9f %+.9fj, textbook %.9f %+.9fj, rel diff %.1e\n", lu_backend_name(), n,
+                    s.sol.zin.real(), s.sol.zin.imag(), zref.real(), zref.imag(), err);
+        EXPECT_LT(err, 1e-9) << "ground kind " << tc.ground;
+    }
 }
 
 TEST(Solve, SingularSystemReturnsMinusTwoAndKeepsOutputs) {

@@ -6,7 +6,7 @@
 // row applies both updates. Every element sees exactly the operations of the one-pivot
 // scheme, in the same order, so the results are bit for bit the same with half the
 // passes over memory.
-#include "mom/lu.h"
+#include "mom/lu/textbook.h"
 
 #include <cstddef>
 #include <utility>
@@ -62,7 +62,7 @@ void rows_single(const LuCtx& x, int lo, int hi) {
         row[c] = m;
         axpy_sub(reinterpret_cast<double*>(row + c + 1), reinterpret_cast<const double*>(prow + c + 1), m.real(),
                  m.imag(), n - c - 1);
-        x.rhs[i] -= m * x.rhs[c];
+        if (x.rhs) x.rhs[i] -= m * x.rhs[c];
     }
 }
 
@@ -92,8 +92,10 @@ void rows_double(const LuCtx& x, int lo, int hi) {
             axpy_sub(r, a0, m0.real(), m0.imag(), len);
         else if (u1)
             axpy_sub(r, a1, m1.real(), m1.imag(), len);
-        if (u0) x.rhs[i] -= m0 * x.rhs[c];
-        if (u1) x.rhs[i] -= m1 * x.rhs[c + 1];
+        if (x.rhs) {
+            if (u0) x.rhs[i] -= m0 * x.rhs[c];
+            if (u1) x.rhs[i] -= m1 * x.rhs[c + 1];
+        }
     }
 }
 
@@ -110,8 +112,9 @@ void lu_rows(int b, void* vctx) {
 }
 
 // Row of the largest modulus in column c from row c down (first on ties), after the
-// exchange with row c; false when that column is zero (or not a number) there.
-bool pivot(cd* A, cd* rhs, int n, int c) {
+// exchange with row c, recorded in piv[c]; false when that column is zero (or not a
+// number) there.
+bool pivot(cd* A, cd* rhs, int* piv_out, int n, int c) {
     int piv = c;
     double best = std::norm(A[(std::size_t)c * n + c]);
     for (int r = c + 1; r < n; r++) {
@@ -122,11 +125,12 @@ bool pivot(cd* A, cd* rhs, int n, int c) {
         }
     }
     if (!(best > 0)) return false;
+    if (piv_out) piv_out[c] = piv;
     if (piv != c) {
         cd* r0 = A + (std::size_t)c * n;
         cd* r1 = A + (std::size_t)piv * n;
         for (int j = 0; j < n; j++) std::swap(r0[j], r1[j]);
-        std::swap(rhs[c], rhs[piv]);
+        if (rhs) std::swap(rhs[c], rhs[piv]);
     }
     return true;
 }
@@ -146,12 +150,13 @@ void run_rows(LuCtx& x) {
 
 }  // namespace
 
-// Partial pivoting on the complex modulus; the right-hand side is eliminated with
-// the matrix, so no permutation is kept and no forward substitution is needed.
-int lu_solve(cd* A, cd* rhs, int n) {
+// Partial pivoting on the complex modulus. The multipliers stay below the diagonal and
+// every exchange swaps whole rows, so the factors and piv also serve later right-hand
+// sides; the one in rhs (when given) is eliminated along.
+int lu_eliminate(cd* A, cd* rhs, int* piv, int n) {
     int c = 0;
     while (c < n) {
-        if (!pivot(A, rhs, n, c)) return SOLVE_SINGULAR;
+        if (!pivot(A, rhs, piv, n, c)) return LU_SINGULAR;
         LuCtx x{A, rhs, n, c, 0, 1.0 / A[(std::size_t)c * n + c]};
         if (c + 2 >= n) {
             run_rows(x);
@@ -167,25 +172,49 @@ int lu_solve(cd* A, cd* rhs, int n) {
             row[c] = m;
             row[c + 1] -= m * p0[c + 1];
         }
-        if (!pivot(A, rhs, n, c + 1)) return SOLVE_SINGULAR;
+        if (!pivot(A, rhs, piv, n, c + 1)) return LU_SINGULAR;
         // The new pivot row still lacks the first update beyond column c + 1.
         cd* p1 = A + (std::size_t)(c + 1) * n;
         const cd m = p1[c];
         if (m != cd(0, 0)) {
             axpy_sub(reinterpret_cast<double*>(p1 + c + 2), reinterpret_cast<const double*>(p0 + c + 2), m.real(),
                      m.imag(), n - c - 2);
-            rhs[c + 1] -= m * rhs[c];
+            if (rhs) rhs[c + 1] -= m * rhs[c];
         }
         x.two = 1;
         x.inv = 1.0 / p1[c + 1];
         run_rows(x);
         c += 2;
     }
+    return LU_OK;
+}
+
+namespace {
+
+void back_substitute(const cd* A, cd* x, int n) {
     for (int i = n - 1; i >= 0; i--) {
         const cd* row = A + (std::size_t)i * n;
-        cd s = rhs[i];
-        for (int j = i + 1; j < n; j++) s -= row[j] * rhs[j];
-        rhs[i] = s / row[i];
+        cd s = x[i];
+        for (int j = i + 1; j < n; j++) s -= row[j] * x[j];
+        x[i] = s / row[i];
     }
-    return SOLVE_OK;
+}
+
+}  // namespace
+
+int lu_solve(cd* A, cd* rhs, int n) {
+    if (lu_eliminate(A, rhs, nullptr, n) != LU_OK) return LU_SINGULAR;
+    back_substitute(A, rhs, n);
+    return LU_OK;
+}
+
+void lu_substitute(const cd* A, const int* piv, cd* b, int n) {
+    for (int c = 0; c < n; c++) std::swap(b[c], b[piv[c]]);
+    for (int i = 1; i < n; i++) {
+        const cd* row = A + (std::size_t)i * n;
+        cd s = b[i];
+        for (int j = 0; j < i; j++) s -= row[j] * b[j];
+        b[i] = s;
+    }
+    back_substitute(A, b, n);
 }

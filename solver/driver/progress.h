@@ -1,0 +1,13 @@
+// Progress of long frequency solves on standard error.
+#pragma once
+#include <complex>
+
+#include "common/freq_solution.h"
+#include "mesh/mesh.h"
+#include "model/model.h"
+
+// solve_freq, showing how far the fill and the factorisation have come on standard error
+// while it runs, when standard error is a terminal and the solve is expected to take more
+// than a few seconds. The line is cleared again at the end; standard output is untouched.
+int solve_with_progress(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
+                        std::complex<double>* src_cur);
