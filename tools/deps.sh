@@ -3,7 +3,8 @@
 # Usage: tools/deps.sh [viewer] [gui]   ("viewer" adds Chromium for the results-page test, "gui"
 # the Windows cross compiler and Wine, and Chromium for printing the manual into the folder)
 set -euo pipefail
-pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev nec2c)
+pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev nec2c
+  libopenblas-dev liblapacke-dev libeigen3-dev time)
 for want in "$@"; do
   case "$want" in
     viewer) pkgs+=(chromium fonts-dejavu-core) ;;

@@ -6,6 +6,7 @@
 #include "common/constants.h"
 #include "common/gauss.h"
 #include "common/parallel.h"
+#include "common/sincos.h"
 #include "ground/ground.h"
 
 namespace {
@@ -19,7 +20,28 @@ struct PotentialJob {
     bool image;
 };
 
-// Potential at the midpoint of segment m from the charges of all segments (and their images).
+// e^(-jkr)/r summed over the quadrature points i .. i+1 as seen from c, each with its
+// weight; the distances come from the horizontal part rh2 (with the radius) and dz.
+inline void add_pair(const PotentialJob& j, size_t id, v2d rh2, v2d dz, v2d& re, v2d& im) {
+    v2d r2 = rh2 + dz * dz;
+    v2d r = {std::sqrt(r2[0]), std::sqrt(r2[1])};
+    v2d w;
+    __builtin_memcpy(&w, j.pw + id, sizeof w);
+    w /= r;
+    const v2d kr = j.k * r;
+    v2d sn, cs;
+    if (std::fabs(kr[0]) < 1e6 && std::fabs(kr[1]) < 1e6) {
+        sincos_v2(kr, sn, cs);
+    } else {
+        sincos_fast(kr[0], sn[0], cs[0]);  // far beyond any mesh's size: the library's values
+        sincos_fast(kr[1], sn[1], cs[1]);
+    }
+    re += w * cs;
+    im -= w * sn;
+}
+
+// Potential at the midpoint of segment m from the charges of all segments (and their images);
+// the quadrature points go two at a time through the vector sine and cosine.
 void potential_row(int m, void* user) {
     const PotentialJob& j = *(const PotentialJob*)user;
     const Mesh& mesh = *j.mesh;
@@ -27,26 +49,25 @@ void potential_row(int m, void* user) {
     std::complex<double> sum = 0;
     for (int s = 0; s < mesh.nseg; ++s) {
         const double a2 = mesh.segs[s].radius * mesh.segs[s].radius;
-        double re = 0, im = 0;
-        for (int g = 0; g < 8; ++g) {
+        v2d re = {0, 0}, im = {0, 0};
+        for (int g = 0; g < 8; g += 2) {
             const size_t id = (size_t)s * 8 + g;
-            const double dx = c[0] - j.px[id], dy = c[1] - j.py[id];
-            const double rh2 = dx * dx + dy * dy + a2;
-            const double dz = c[2] - j.pz[id];
-            const double r = std::sqrt(rh2 + dz * dz);
-            // e^(-jkr) / r, minus the same from the image point below the ground plane
-            const double w = j.pw[id] / r;
-            re += w * std::cos(j.k * r);
-            im -= w * std::sin(j.k * r);
+            v2d px, py, pz;
+            __builtin_memcpy(&px, j.px + id, sizeof px);
+            __builtin_memcpy(&py, j.py + id, sizeof py);
+            __builtin_memcpy(&pz, j.pz + id, sizeof pz);
+            const v2d dx = c[0] - px, dy = c[1] - py;
+            const v2d rh2 = dx * dx + dy * dy + a2;
+            add_pair(j, id, rh2, c[2] - pz, re, im);
             if (j.image) {
-                const double dzi = c[2] + j.pz[id];
-                const double ri = std::sqrt(rh2 + dzi * dzi);
-                const double wi = j.pw[id] / ri;
-                re -= wi * std::cos(j.k * ri);
-                im += wi * std::sin(j.k * ri);
+                // minus the same from the image point below the ground plane
+                v2d ire = {0, 0}, iim = {0, 0};
+                add_pair(j, id, rh2, c[2] + pz, ire, iim);
+                re -= ire;
+                im -= iim;
             }
         }
-        sum += j.q[s] * std::complex<double>(re, im);
+        sum += j.q[s] * std::complex<double>(re[0] + re[1], im[0] + im[1]);
     }
     j.phi[m] = sum / (FOUR_PI * EPS0);
 }

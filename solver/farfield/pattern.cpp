@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "common/gauss.h"
@@ -58,23 +59,24 @@ double prad_integrate(const Model& model, const Mesh& mesh, double f, const cd* 
     gauss_init();
     FSeg* fs = fseg_build(mesh, currents);
     // Gauss-Legendre in u = cos(theta) over 6 panels of 16 nodes, 72 equal azimuth steps.
-    double u0 = ground_upper_only(model) ? 0.0 : -1.0;
-    double span = (1 - u0) / 6;
-    double sum = 0;
-    for (int m = 0; m < 6; m++) {
-        for (int i = 0; i < 16; i++) {
-            double u = u0 + (GX[16][i] + m) * span;
-            double w = GW[16][i] * span;
-            double th = std::acos(u);
-            double ring = 0;
-            for (int j = 0; j < 72; j++) {
-                cd et, ep;
-                ff_eval(model, fs, mesh.nseg, f, th, 2 * PI * j / 72, et, ep);
-                ring += (std::norm(et) + std::norm(ep)) / TWO_ETA0;
-            }
-            sum += ring * w * (2 * PI / 72);
+    // The rings run in parallel; their sum is taken in ring order afterwards, so the
+    // result does not depend on the thread count.
+    const double u0 = ground_upper_only(model) ? 0.0 : -1.0;
+    const double span = (1 - u0) / 6;
+    double ring[6 * 16];
+    par_for_each(6 * 16, [&](int r) {
+        const int m = r / 16, i = r % 16;
+        const double th = std::acos(u0 + (GX[16][i] + m) * span);
+        double sum = 0;
+        for (int j = 0; j < 72; j++) {
+            cd et, ep;
+            ff_eval(model, fs, mesh.nseg, f, th, 2 * PI * j / 72, et, ep);
+            sum += (std::norm(et) + std::norm(ep)) / TWO_ETA0;
         }
-    }
+        ring[r] = sum;
+    });
+    double sum = 0;
+    for (int r = 0; r < 6 * 16; r++) sum += ring[r] * (GW[16][r % 16] * span) * (2 * PI / 72);
     delete[] fs;
     return sum;
 }
@@ -142,39 +144,39 @@ void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* c
     FSeg* fs = fseg_build(mesh, currents);
     GainEval gain{model, fs, mesh.nseg, f, pin};
 
-    // Coarse 5-degree scan; only a strictly greater gain moves the best, so ties keep the first.
+    // The gains of each stage are evaluated in parallel into a table and then taken in scan
+    // order, so the result is the one of a plain scan for any thread count.
     double best = -1, bth = 0, bph = 0;
-    for (int i = 0; 5.0 * i <= thlim + 1e-9; i++) {
-        double th = 5.0 * i;
-        if (upper && th > 89.9) continue;
-        for (int j = 0; j < 72; j++) {
-            double ph = 5.0 * j;
-            double g = gain(th, ph);
-            if (g > best) {
-                best = g;
-                bth = th;
-                bph = ph;
-            }
+    auto take = [&](double g, double th, double ph) {
+        if (g > best) {
+            best = g;
+            bth = th;
+            bph = ph;
         }
-    }
+    };
+
+    // Coarse 5-degree scan; only a strictly greater gain moves the best, so ties keep the first.
+    // In upper-hemisphere mode the horizon row is left out.
+    int nrow = 0;
+    while (5.0 * nrow <= thlim + 1e-9 && !(upper && 5.0 * nrow > 89.9)) nrow++;
+    std::vector<double> coarse((size_t)nrow * 72);
+    par_for_each(nrow, [&](int i) {
+        for (int j = 0; j < 72; j++) coarse[(size_t)i * 72 + j] = gain(5.0 * i, 5.0 * j);
+    });
+    for (int i = 0; i < nrow; i++)
+        for (int j = 0; j < 72; j++) take(coarse[(size_t)i * 72 + j], 5.0 * i, 5.0 * j);
 
     // Four refinement passes around the best direction, the step shrinking by 2.5 each time.
     double s = 2.5;
     for (int pass = 0; pass < 4; pass++, s /= 2.5) {
-        double th0 = bth, ph0 = bph;
-        for (int v = -2; v <= 2; v++) {
-            double th = th0 + v * s;
-            if (th < 0 || th > thlim || (upper && th > 89.95)) continue;
-            for (int w = -2; w <= 2; w++) {
-                double ph = ph0 + w * s;
-                double g = gain(th, ph);
-                if (g > best) {
-                    best = g;
-                    bth = th;
-                    bph = ph;
-                }
-            }
-        }
+        const double th0 = bth, ph0 = bph;
+        double g[25];
+        par_for_each(25, [&](int k) {
+            const double th = th0 + (k / 5 - 2) * s;
+            g[k] = (th < 0 || th > thlim || (upper && th > 89.95)) ? -2 : gain(th, ph0 + (k % 5 - 2) * s);
+        });
+        for (int k = 0; k < 25; k++)
+            if (g[k] > -2) take(g[k], th0 + (k / 5 - 2) * s, ph0 + (k % 5 - 2) * s);
     }
 
     ps.gmax = to_db(best);
@@ -196,31 +198,44 @@ void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* c
             }
             return 0.0;
         };
-        double azr = search([&](double a, double& g) {
-            g = gain(bth, bph + a);
-            return true;
-        });
-        double azl = search([&](double a, double& g) {
-            g = gain(bth, bph - a);
-            return true;
-        });
-        *bwaz = (azr != 0 && azl != 0) ? azr + azl : 360.0;
-
-        double up = search([&](double a, double& g) {
-            double th = bth + a;
-            if (th > thlim) {
-                if (upper) return false;        // the horizon ends the beam search
-                g = gain(360 - th, bph + 180);  // continue past the nadir
-                return true;
+        // The four searches are independent.
+        double found[4];
+        par_for_each(4, [&](int which) {
+            switch (which) {
+                case 0:
+                    found[0] = search([&](double a, double& g) {
+                        g = gain(bth, bph + a);
+                        return true;
+                    });
+                    break;
+                case 1:
+                    found[1] = search([&](double a, double& g) {
+                        g = gain(bth, bph - a);
+                        return true;
+                    });
+                    break;
+                case 2:
+                    found[2] = search([&](double a, double& g) {
+                        double th = bth + a;
+                        if (th > thlim) {
+                            if (upper) return false;        // the horizon ends the beam search
+                            g = gain(360 - th, bph + 180);  // continue past the nadir
+                            return true;
+                        }
+                        g = gain(th, bph);
+                        return true;
+                    });
+                    break;
+                default:
+                    found[3] = search([&](double a, double& g) {
+                        double d = bth - a;
+                        g = d >= 0 ? gain(d, bph) : gain(-d, bph + 180);  // past the zenith on the far side
+                        return true;
+                    });
             }
-            g = gain(th, bph);
-            return true;
         });
-        double down = search([&](double a, double& g) {
-            double d = bth - a;
-            g = d >= 0 ? gain(d, bph) : gain(-d, bph + 180);  // past the zenith on the far side
-            return true;
-        });
+        const double azr = found[0], azl = found[1], up = found[2], down = found[3];
+        *bwaz = (azr != 0 && azl != 0) ? azr + azl : 360.0;
         if (bwel) *bwel = (up != 0 && down != 0) ? up + down : 0.0;
     }
     delete[] fs;
