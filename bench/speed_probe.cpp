@@ -1,8 +1,8 @@
 // Stage times for bench/side_by_side.sh, printed as one line of "key value" pairs:
 //   kelmo_speed_probe lu N      our factorisation and the library's own zgetrf on one random
 //                               N x N matrix (same entries), seconds and GFLOP/s
-//   kelmo_speed_probe solve F   fill and factorisation of the model file F at its design
-//                               frequency, as the plain run does them
+//   kelmo_speed_probe solve F [T]  fill and factorisation of the model file F at its design
+//                               frequency, as the plain run does them (on T threads)
 #include <algorithm>
 #include <chrono>
 #include <complex>
@@ -18,6 +18,7 @@
 #include <lapacke.h>
 #endif
 
+#include "common/parallel.h"
 #include "mesh/mesh.h"
 #include "model/model.h"
 #include "mom/lu/backend.h"
@@ -87,7 +88,10 @@ int solve_times(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && !std::strcmp(argv[1], "lu")) return lu_rates(std::atoi(argv[2]));
-    if (argc == 3 && !std::strcmp(argv[1], "solve")) return solve_times(argv[2]);
-    std::fprintf(stderr, "usage: kelmo_speed_probe lu N | solve MODEL\n");
+    if ((argc == 3 || argc == 4) && !std::strcmp(argv[1], "solve")) {
+        if (argc == 4) set_threads(std::atoi(argv[3]));
+        return solve_times(argv[2]);
+    }
+    std::fprintf(stderr, "usage: kelmo_speed_probe lu N | solve MODEL [THREADS]\n");
     return 2;
 }

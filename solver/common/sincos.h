@@ -13,7 +13,7 @@ typedef unsigned long long v4u __attribute__((vector_size(32)));
 // n = t - 1.5 * 2^52 (adding 1.5 * 2^52 rounds to an integer). T is double or a vector of
 // doubles; all take the same operations, lane by lane.
 template <class T>
-inline void sincos_kernel(T a, T& t, T& sr, T& cr) {
+inline __attribute__((always_inline)) void sincos_kernel(T a, T& t, T& sr, T& cr) {
     constexpr double RND = 6755399441055744.0;
     t = a * 6.36619772367581382433e-01 + RND;
     T n = t - RND;
@@ -62,9 +62,10 @@ inline void sincos_fast(double a, double& s, double& c) {
 }
 
 // sincos_fast on every lane of V (v2d or v4d, U the matching unsigned vector); the caller
-// keeps the arguments below 1e6 in magnitude.
+// keeps the arguments below 1e6 in magnitude. Always inlined, so that a caller compiled
+// for wider vector registers gets it in those.
 template <class V, class U>
-inline void sincos_lanes(V a, V& s, V& c) {
+inline __attribute__((always_inline)) void sincos_lanes(V a, V& s, V& c) {
     V t, srd, crd;
     sincos_kernel(a, t, srd, crd);
     U q = (U)t;  // the low mantissa bits of t hold n mod 4

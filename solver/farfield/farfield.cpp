@@ -8,6 +8,11 @@
 #include "common/sincos.h"
 #include "ground/far.h"
 
+// The four-lane kernels are instantiated from code compiled for two lanes and always
+// inlined into their AVX2 callers, so the vector calling convention GCC warns about never
+// comes into play (the warnings come at the end of the file, hence no push and pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 using cd = std::complex<double>;
 
 FSeg* fseg_build(const Mesh& mesh, const cd* currents) {
@@ -71,47 +76,65 @@ inline void apot_seg(const FSeg& f, const double rhat[3], double k, double zs, d
 }
 }  // namespace
 
-void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int image, cd N[3]) {
-    // Real arithmetic, two segments per step in the vector lanes: the pattern grid and the
-    // power integral spend nearly all their time here. The image mirrors each segment in
-    // z = 0 as over a perfect conductor, so a horizontal current is reversed (sig = -1).
-    const double zs = image ? -1.0 : 1.0;
-    const double sig = image ? -1.0 : 1.0;
-    const v2d zero = {0, 0};
-    v2d nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
+namespace {
+
+// The radiation vector's sums over segments, L segments per step in vector lanes (V and U
+// of L doubles and L unsigned integers); groups with huge phases (or NaN) and the last
+// count mod L segments go through apot_seg. Real arithmetic throughout: the pattern grid,
+// the power integral and the summary spend nearly all their time here.
+// a where mask is set, b elsewhere, lane by lane.
+template <class V, class U>
+inline __attribute__((always_inline)) V select_lanes(U mask, V a, V b) {
+    return (V)(((U)a & mask) | ((U)b & ~mask));
+}
+
+template <class V, class U>
+inline __attribute__((always_inline)) void apot_lanes(const FSeg* fsegs, int count, const double rhat[3], double k,
+                                                      double zs, double sig, cd N[3]) {
+    constexpr int L = sizeof(V) / sizeof(double);
+    const V zero = {};
+    V nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
     NAcc rest;
     int s = 0;
-    for (; s + 1 < count; s += 2) {
-        const FSeg& f = fsegs[s];
-        const FSeg& g = fsegs[s + 1];
-        v2d dx = {f.dir[0], g.dir[0]}, dy = {f.dir[1], g.dir[1]}, dz = {zs * f.dir[2], zs * g.dir[2]};
-        v2d L = {f.len, g.len};
-        v2d x = k * L * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
-        v2d ax = {f.a[0], g.a[0]}, ay = {f.a[1], g.a[1]}, az = {zs * f.a[2], zs * g.a[2]};
-        v2d ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
-        if (!(std::fabs(ph[0]) < 1e6 && std::fabs(ph[1]) < 1e6 && std::fabs(x[0]) < 1e6 && std::fabs(x[1]) < 1e6)) {
-            apot_seg(f, rhat, k, zs, sig, rest);  // huge phases (or NaN): the library's sin/cos
-            apot_seg(g, rhat, k, zs, sig, rest);
+    for (; s + L <= count; s += L) {
+        const FSeg* f = fsegs + s;
+        V dx, dy, dz, L_, ax, ay, az, ar, ai, br, bi;
+        for (int l = 0; l < L; l++) {
+            dx[l] = f[l].dir[0];
+            dy[l] = f[l].dir[1];
+            dz[l] = zs * f[l].dir[2];
+            L_[l] = f[l].len;
+            ax[l] = f[l].a[0];
+            ay[l] = f[l].a[1];
+            az[l] = zs * f[l].a[2];
+            ar[l] = f[l].i_const.real();
+            ai[l] = f[l].i_const.imag();
+            br[l] = f[l].i_lin.real();
+            bi[l] = f[l].i_lin.imag();
+        }
+        const V x = k * L_ * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
+        const V ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
+        bool tame = true;
+        for (int l = 0; l < L; l++) tame = tame && std::fabs(ph[l]) < 1e6 && std::fabs(x[l]) < 1e6;
+        if (!tame) {
+            for (int l = 0; l < L; l++) apot_seg(f[l], rhat, k, zs, sig, rest);  // the library's sin/cos
             continue;
         }
-        v2d sx, cx, sp, cp;
-        sincos_v2(x, sx, cx);
-        sincos_v2(ph, sp, cp);
+        V sx, cx, sp, cp;
+        sincos_lanes<V, U>(x, sx, cx);
+        sincos_lanes<V, U>(ph, sp, cp);
         // Closed forms of F0, F1, replaced by their series in the lanes where |x| < 0.001
         // (the closed forms' 0/0 at x = 0 is discarded there).
-        v2d ix = 1.0 / x, ix2 = ix * ix, x2 = x * x;
-        v2u small = (v2u)((v2d)((v2u)x & 0x7fffffffffffffffULL) < 0.001);
-        auto pick = [&](v2d series, v2d closed) { return (v2d)(((v2u)series & small) | ((v2u)closed & ~small)); };
-        v2d f0r = pick(1.0 - x2 / 6.0, sx * ix);
-        v2d f0i = pick(x / 2.0, (1.0 - cx) * ix);
-        v2d f1r = pick(0.5 - x2 / 8.0, sx * ix + (cx - 1.0) * ix2);
-        v2d f1i = pick(x / 3.0, -cx * ix + sx * ix2);
-        v2d ar = {f.i_const.real(), g.i_const.real()}, ai = {f.i_const.imag(), g.i_const.imag()};
-        v2d br = {f.i_lin.real(), g.i_lin.real()}, bi = {f.i_lin.imag(), g.i_lin.imag()};
-        v2d qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
-        v2d qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
-        v2d w = sig * L;
-        v2d sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
+        const V ix = 1.0 / x, ix2 = ix * ix, x2 = x * x;
+        const U small = (U)((V)((U)x & 0x7fffffffffffffffULL) < 0.001);
+        const V f0r = select_lanes<V, U>(small, 1.0 - x2 / 6.0, sx * ix);
+        const V f0i = select_lanes<V, U>(small, x / 2.0, (1.0 - cx) * ix);
+        const V f1r = select_lanes<V, U>(small, 0.5 - x2 / 8.0, sx * ix + (cx - 1.0) * ix2);
+        const V f1i = select_lanes<V, U>(small, x / 3.0, -cx * ix + sx * ix2);
+        const V qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
+        const V qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
+        const V w = sig * L_;
+        const V sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
         nxr += sr * dx;
         nxi += si * dx;
         nyr += sr * dy;
@@ -119,10 +142,49 @@ void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int imag
         nzr += sr * dz;
         nzi += si * dz;
     }
-    if (s < count) apot_seg(fsegs[s], rhat, k, zs, sig, rest);
-    N[0] = cd(nxr[0] + nxr[1] + rest.xr, nxi[0] + nxi[1] + rest.xi);
-    N[1] = cd(nyr[0] + nyr[1] + rest.yr, nyi[0] + nyi[1] + rest.yi);
-    N[2] = cd(nzr[0] + nzr[1] + rest.zr, nzi[0] + nzi[1] + rest.zi);
+    for (; s < count; s++) apot_seg(fsegs[s], rhat, k, zs, sig, rest);
+    double sum[6] = {rest.xr, rest.xi, rest.yr, rest.yi, rest.zr, rest.zi};
+    for (int l = 0; l < L; l++) {
+        sum[0] += nxr[l];
+        sum[1] += nxi[l];
+        sum[2] += nyr[l];
+        sum[3] += nyi[l];
+        sum[4] += nzr[l];
+        sum[5] += nzi[l];
+    }
+    N[0] = cd(sum[0], sum[1]);
+    N[1] = cd(sum[2], sum[3]);
+    N[2] = cd(sum[4], sum[5]);
+}
+using ApotFn = void (*)(const FSeg*, int, const double*, double, double, double, cd*);
+
+void apot_2(const FSeg* fsegs, int count, const double* rhat, double k, double zs, double sig, cd* N) {
+    apot_lanes<v2d, v2u>(fsegs, count, rhat, k, zs, sig, N);
+}
+
+#if defined(__x86_64__) && !defined(_WIN32)
+// Four lanes where the processor has AVX2 (not on Windows, where the compiler cannot align
+// the stack for 32-byte registers).
+__attribute__((target("avx2"))) void apot_4(const FSeg* fsegs, int count, const double* rhat, double k, double zs,
+                                            double sig, cd* N) {
+    apot_lanes<v4d, v4u>(fsegs, count, rhat, k, zs, sig, N);
+}
+#endif
+
+ApotFn pick_apot() {
+#if defined(__x86_64__) && !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2")) return apot_4;
+#endif
+    return apot_2;
+}
+
+}  // namespace
+
+void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int image, cd N[3]) {
+    // The image mirrors each segment in z = 0 as over a perfect conductor, so a horizontal
+    // current is reversed (sig = -1).
+    static const ApotFn lanes = pick_apot();
+    lanes(fsegs, count, rhat, k, image ? -1.0 : 1.0, image ? -1.0 : 1.0, N);
 }
 
 void ff_eval(const Model& model, const FSeg* fsegs, int count, double f, double theta, double phi, cd& eth, cd& eph) {

@@ -43,31 +43,32 @@ void fill_colours(const Mesh& mesh, std::vector<std::vector<int>>& classes) {
     for (auto& o : own) classes.push_back(std::move(o));
 }
 
+namespace {
+
+// Complex product written out: std::complex's operator* goes through a library call that
+// recovers infinities, which the fill never has and which would cost more than the rest
+// of the inner loop.
+inline cd cmul(cd a, cd b) {
+    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
+}  // namespace
+
 void fill_seg(int i, void* vctx) {
     const FillContext& ctx = *static_cast<const FillContext*>(vctx);
     const Mesh& mesh = *ctx.mesh;
     const int s = ctx.cls[i];
     const Segment& ss = mesh.segs[(size_t)s];
-    const int nrs = mesh.seg_nunk[(size_t)s];
+    const int nrs = ctx.ref_off[s + 1] - ctx.ref_off[s];
     if (nrs == 0) return;
-    const SegRef* rs = mesh.refs(s);
-
-    // Per testing reference: row, sign and shape, fixed for the whole row sweep.
-    int rows[MESH_MAXREF];
-    double sm[MESH_MAXREF], um[MESH_MAXREF], vm[MESH_MAXREF];
-    for (int a = 0; a < nrs; a++) {
-        const UnkPart& pt = mesh.unks[(size_t)rs[a].unk].part[rs[a].part];
-        rows[a] = rs[a].unk;
-        sm[a] = pt.sign;
-        part_shape(pt.end, um[a], vm[a]);
-    }
+    const RefShape* rs = ctx.refs + ctx.ref_off[s];
 
     const int npass = ctx.ground.rule != IMAGE_NONE ? 2 : 1;
     for (int p = 0; p < mesh.nseg; p++) {
-        const int nrp = mesh.seg_nunk[(size_t)p];
+        const int nrp = ctx.ref_off[p + 1] - ctx.ref_off[p];
         if (nrp == 0) continue;
         const Segment& sp = mesh.segs[(size_t)p];
-        const SegRef* rp = mesh.refs(p);
+        const RefShape* rp = ctx.refs + ctx.ref_off[p];
         for (int w = 0; w < npass; w++) {
             double pa[3] = {sp.a[0], sp.a[1], sp.a[2]};
             double pd[3] = {sp.dir[0], sp.dir[1], sp.dir[2]};
@@ -83,22 +84,21 @@ void fill_seg(int i, void* vctx) {
             }
             cd J[4];
             pair_int(ss.a, ss.dir, ss.len, ss.radius, pa, pd, sp.len, sp.radius, ctx.k, J);
-            const cd va = ctx.jwmu * ca;
-            const cd vphi = ctx.inv_jweps * cphi * J[0] / (ss.len * sp.len);
-            // The layered ground's field beyond its quasi-static image, from the table.
+            // Z[m][n] += sm sn (jw mu ca B + cphi / (jw eps) vm vn J0 / (Ls Lp) - C), with B the
+            // integral of the two shape functions times G and C the same for the layered ground's
+            // field beyond its quasi-static image, read from the table.
+            const cd va = cmul(ctx.jwmu, ca);
+            const cd vphi = cmul(cmul(ctx.inv_jweps, cphi), J[0]) / (ss.len * sp.len);
             cd E[4] = {0, 0, 0, 0};
             if (w == 1 && ctx.somm) somm_pair(*ctx.somm, ss.a, ss.dir, ss.len, sp.a, sp.dir, sp.len, E);
             for (int b = 0; b < nrp; b++) {
-                const UnkPart& pt = mesh.unks[(size_t)rp[b].unk].part[rp[b].part];
-                double un, vn;
-                part_shape(pt.end, un, vn);
-                const double sn = pt.sign;
-                const int col = rp[b].unk;
+                const RefShape& n = rp[b];
                 for (int a = 0; a < nrs; a++) {
-                    cd B = um[a] * un * J[0] + vm[a] * un * J[1] + um[a] * vn * J[2] + vm[a] * vn * J[3];
-                    cd C = um[a] * un * E[0] + vm[a] * un * E[1] + um[a] * vn * E[2] + vm[a] * vn * E[3];
-                    double sgn = sm[a] * sn;
-                    ctx.z[(size_t)rows[a] * ctx.ld + col] += sgn * (va * B + vphi * (vm[a] * vn) - C);
+                    const RefShape& m = rs[a];
+                    const cd B = (m.u * n.u) * J[0] + (m.v * n.u) * J[1] + (m.u * n.v) * J[2] + (m.v * n.v) * J[3];
+                    const cd C = (m.u * n.u) * E[0] + (m.v * n.u) * E[1] + (m.u * n.v) * E[2] + (m.v * n.v) * E[3];
+                    const cd add = cmul(va, B) + (m.v * n.v) * vphi - C;
+                    ctx.z[(size_t)m.unk * ctx.ld + n.unk] += (m.sign * n.sign) * add;
                 }
             }
         }
@@ -108,8 +108,27 @@ void fill_seg(int i, void* vctx) {
 
 void fill_matrix(FillContext& ctx) {
     gauss_init();
+    const Mesh& mesh = *ctx.mesh;
+    // Every segment's references with their row, sign and shape, looked up once.
+    std::vector<RefShape> refs;
+    std::vector<int> off((size_t)mesh.nseg + 1, 0);
+    for (int s = 0; s < mesh.nseg; s++) {
+        const SegRef* r = mesh.refs(s);
+        for (int a = 0; a < mesh.seg_nunk[(size_t)s]; a++) {
+            const UnkPart& pt = mesh.unks[(size_t)r[a].unk].part[r[a].part];
+            RefShape x;
+            x.unk = r[a].unk;
+            x.sign = pt.sign;
+            part_shape(pt.end, x.u, x.v);
+            refs.push_back(x);
+        }
+        off[(size_t)s + 1] = (int)refs.size();
+    }
+    ctx.refs = refs.data();
+    ctx.ref_off = off.data();
+
     std::vector<std::vector<int>> classes;
-    fill_colours(*ctx.mesh, classes);
+    fill_colours(mesh, classes);
     if (ctx.monitor) {
         long long total = 0;
         for (const auto& cls : classes) total += (long long)cls.size();
@@ -123,6 +142,8 @@ void fill_matrix(FillContext& ctx) {
     }
     ctx.cls = nullptr;
     ctx.ncls = 0;
+    ctx.refs = nullptr;
+    ctx.ref_off = nullptr;
 }
 
 SommTable* fill_somm_table(const Model& model, const Mesh& mesh, double f) {

@@ -10,6 +10,13 @@
 struct SommTable;
 struct SolveMonitor;
 
+// One reference of a segment to an unknown: the unknown (its row and column), the sign of
+// its part and the part's shape u + v t along the segment.
+struct RefShape {
+    int unk;
+    double sign, u, v;
+};
+
 // Read-only description of one frequency's fill, shared by the fill workers.
 struct FillContext {
     const Mesh* mesh = nullptr;
@@ -25,6 +32,9 @@ struct FillContext {
     // to the image pass of fill_seg; null while no table is built.
     const SommTable* somm = nullptr;
     SolveMonitor* monitor = nullptr;  // counts the segments filled, when given
+    // Set by fill_matrix: segment s's references are refs[ref_off[s] .. ref_off[s+1]-1].
+    const RefShape* refs = nullptr;
+    const int* ref_off = nullptr;
 };
 
 // Groups segments so that no two of a group share an unknown. Each class is a

@@ -16,12 +16,133 @@
 #include "mom/quadrature.h"
 
 #include <cmath>
+#include <cstring>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 #include "common/constants.h"
 #include "common/gauss.h"
+#include "common/sincos.h"
 #include "common/vec3.h"
 
+// The four-lane kernels are instantiated from code compiled for two lanes and always
+// inlined into their AVX2 callers, so the vector calling convention GCC warns about never
+// comes into play (the warnings come at the end of the file, hence no push and pop).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
+
+// The far rule's n x n nodes as one list of (s, t, product weight), padded with zero
+// weights at the first node to a whole number of four-lane steps.
+struct FarRule {
+    int count;
+    alignas(32) double s[64], t[64], w[64];
+};
+
+struct FarRules {
+    FarRule order[9];  // orders 3, 5 and 8 are used
+    FarRules() {
+        gauss_init();
+        for (int n : {3, 5, 8}) {
+            FarRule& r = order[n];
+            r.count = (n * n + 3) / 4 * 4;
+            for (int q = 0; q < r.count; q++) {
+                const int i = q < n * n ? q / n : 0, j = q < n * n ? q % n : 0;
+                r.s[q] = GX[n][i];
+                r.t[q] = GX[n][j];
+                r.w[q] = q < n * n ? GW[n][i] * GW[n][j] : 0;
+            }
+        }
+    }
+};
+
+const FarRule& far_rule(int n) {
+    static const FarRules rules;
+    return rules.order[n];
+}
+
+#ifdef __SSE2__
+inline v2d vsqrt(v2d x) { return (v2d)_mm_sqrt_pd((__m128d)x); }
+#else
+inline v2d vsqrt(v2d x) { return v2d{std::sqrt(x[0]), std::sqrt(x[1])}; }
+#endif
+#if defined(__x86_64__) && !defined(_WIN32)
+__attribute__((target("avx2"))) inline v4d vsqrt(v4d x) { return (v4d)_mm256_sqrt_pd((__m256d)x); }
+#endif
+
+template <class V>
+inline __attribute__((always_inline)) double hsum(V x) {
+    double s = 0;
+    for (unsigned i = 0; i < sizeof(V) / sizeof(double); i++) s += x[i];
+    return s;
+}
+
+// Far pair by the product rule, all nodes in vector lanes: the node distance is
+// d0 + s u - t v (d0 from source start to observation start, u and v the two segments as
+// vectors), G = e^(-jkR) / R with R^2 = d^2 + a2. out receives the sums of w G, s w G,
+// t w G and s t w G as real/imaginary pairs. Every kR must stay below 1e6.
+template <class V, class U>
+inline __attribute__((always_inline)) void far_lanes(const FarRule& rule, const double d0[3], const double u[3],
+                                                     const double v[3], double a2, double k, double out[8]) {
+    constexpr int L = sizeof(V) / sizeof(double);
+    const V zero = {};
+    V j0r = zero, j0i = zero, jsr = zero, jsi = zero, jtr = zero, jti = zero, jstr = zero, jsti = zero;
+    for (int q = 0; q < rule.count; q += L) {
+        V s, t, w;
+        std::memcpy(&s, rule.s + q, sizeof s);
+        std::memcpy(&t, rule.t + q, sizeof t);
+        std::memcpy(&w, rule.w + q, sizeof w);
+        const V dx = d0[0] + s * u[0] - t * v[0];
+        const V dy = d0[1] + s * u[1] - t * v[1];
+        const V dz = d0[2] + s * u[2] - t * v[2];
+        const V r = vsqrt(dx * dx + dy * dy + dz * dz + a2);
+        const V g = w / r;
+        V sn, cs;
+        sincos_lanes<V, U>(k * r, sn, cs);
+        const V gr = g * cs, gi = g * sn;
+        const V sgr = s * gr, sgi = s * gi;
+        j0r += gr;
+        j0i += gi;
+        jsr += sgr;
+        jsi += sgi;
+        jtr += t * gr;
+        jti += t * gi;
+        jstr += t * sgr;
+        jsti += t * sgi;
+    }
+    out[0] = hsum(j0r);
+    out[1] = -hsum(j0i);
+    out[2] = hsum(jsr);
+    out[3] = -hsum(jsi);
+    out[4] = hsum(jtr);
+    out[5] = -hsum(jti);
+    out[6] = hsum(jstr);
+    out[7] = -hsum(jsti);
+}
+
+using FarSum = void (*)(const FarRule&, const double*, const double*, const double*, double, double, double*);
+
+void far_sum_2(const FarRule& rule, const double* d0, const double* u, const double* v, double a2, double k,
+               double* out) {
+    far_lanes<v2d, v2u>(rule, d0, u, v, a2, k, out);
+}
+
+#if defined(__x86_64__) && !defined(_WIN32)
+// Four lanes where the processor has AVX2. Not on Windows, where the compiler cannot align
+// the stack for 32-byte registers.
+__attribute__((target("avx2"))) void far_sum_4(const FarRule& rule, const double* d0, const double* u, const double* v,
+                                               double a2, double k, double* out) {
+    far_lanes<v4d, v4u>(rule, d0, u, v, a2, k, out);
+}
+#endif
+
+FarSum pick_far_sum() {
+#if defined(__x86_64__) && !defined(_WIN32)
+    if (__builtin_cpu_supports("avx2")) return far_sum_4;
+#endif
+    return far_sum_2;
+}
 
 // Adds one observation node (weight c, position s along the segment) to J0, Js, Jt, Jst,
 // given its source sums b = sum w G and a = sum w t G (real and imaginary parts).
@@ -166,27 +287,40 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len, do
     if (dmid > 1.2 * S + 20 * big) {
         // Far pair: the kernel is smooth, a product Gauss rule suffices.
         int n = (k * std::fmax(lo, ls) > 1.5) ? 8 : (dmid <= 4 * S ? 5 : 3);
-        const double* x = GX[n];
-        const double* w = GW[n];
-        double qt[16][3];
-        for (int j = 0; j < n; j++)
-            for (int c = 0; c < 3; c++) qt[j][c] = src_a[c] + x[j] * ls * src_dir[c];
-        for (int i = 0; i < n; i++) {
-            double p[3];
-            for (int c = 0; c < 3; c++) p[c] = obs_a[c] + x[i] * lo * obs_dir[c];
-            const double si = x[i];
-            double br = 0, bi = 0, ar = 0, ai = 0;
-            for (int j = 0; j < n; j++) {
-                double dx = p[0] - qt[j][0], dy = p[1] - qt[j][1], dz = p[2] - qt[j][2];
-                double r = std::sqrt(dx * dx + dy * dy + dz * dz + a2);
-                double g = w[j] / (FOUR_PI * r);
-                double gr = g * std::cos(k * r), gi = -g * std::sin(k * r);
-                br += gr;
-                bi += gi;
-                ar += x[j] * gr;
-                ai += x[j] * gi;
+        if (k * (dmid + S + big) < 1e6) {
+            static const FarSum far_sum = pick_far_sum();
+            double d0[3], u[3], v[3];
+            for (int c = 0; c < 3; c++) {
+                d0[c] = obs_a[c] - src_a[c];
+                u[c] = lo * obs_dir[c];
+                v[c] = ls * src_dir[c];
             }
-            add_obs(w[i] * lo * ls, si, br, bi, ar, ai, acc);
+            far_sum(far_rule(n), d0, u, v, a2, k, acc);
+            const double scale = lo * ls / FOUR_PI;
+            for (double& x : acc) x *= scale;
+        } else {
+            // Pairs too far apart in wavelengths for the fast sine and cosine.
+            const double* x = GX[n];
+            const double* w = GW[n];
+            double qt[16][3];
+            for (int j = 0; j < n; j++)
+                for (int c = 0; c < 3; c++) qt[j][c] = src_a[c] + x[j] * ls * src_dir[c];
+            for (int i = 0; i < n; i++) {
+                double p[3];
+                for (int c = 0; c < 3; c++) p[c] = obs_a[c] + x[i] * lo * obs_dir[c];
+                double br = 0, bi = 0, ar = 0, ai = 0;
+                for (int j = 0; j < n; j++) {
+                    double dx = p[0] - qt[j][0], dy = p[1] - qt[j][1], dz = p[2] - qt[j][2];
+                    double r = std::sqrt(dx * dx + dy * dy + dz * dz + a2);
+                    double g = w[j] / (FOUR_PI * r);
+                    double gr = g * std::cos(k * r), gi = -g * std::sin(k * r);
+                    br += gr;
+                    bi += gi;
+                    ar += x[j] * gr;
+                    ai += x[j] * gi;
+                }
+                add_obs(w[i] * lo * ls, x[i], br, bi, ar, ai, acc);
+            }
         }
     } else {
         // Near pair: the 1/R singularity is integrated exactly over the source,
