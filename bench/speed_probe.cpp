@@ -1,6 +1,7 @@
 // Stage times for bench/side_by_side.sh, printed as one line of "key value" pairs:
-//   kelmo_speed_probe lu N      our factorisation and the library's own zgetrf on one random
-//                               N x N matrix (same entries), seconds and GFLOP/s
+//   kelmo_speed_probe lu N      our factorisation and the library's own zgetrf (with its
+//                               own threads) on one random N x N matrix (same entries),
+//                               seconds and GFLOP/s
 //   kelmo_speed_probe solve F [T]  fill and factorisation of the model file F at its design
 //                               frequency, as the plain run does them (on T threads)
 #include <algorithm>
@@ -15,6 +16,7 @@
 #ifdef KELMO_HAVE_LAPACKE
 #define lapack_complex_float std::complex<float>
 #define lapack_complex_double std::complex<double>
+#include <cblas.h>
 #include <lapacke.h>
 #endif
 
@@ -52,6 +54,7 @@ int lu_rates(int n) {
         if (rep > 0) ours = std::min(ours, seconds_since(t0));
 #ifdef KELMO_HAVE_LAPACKE
         random_fill(a);
+        openblas_set_num_threads(par_threads());  // the library's own threading
         t0 = std::chrono::steady_clock::now();
         if (LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, m, m, a.data(), m, piv.data()) != 0) return 1;
         if (rep > 0) lib = std::min(lib, seconds_since(t0));

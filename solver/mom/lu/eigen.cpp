@@ -1,13 +1,12 @@
-// LU backend on Eigen (header-only, so the Windows build has it too). Eigen runs the
-// panels and the single-threaded matrix-product kernels; the worker pool spreads the
-// exchanges, triangular solves and products over column blocks.
+// LU backend on Eigen (header-only, so the Windows build has it too): Eigen's
+// single-threaded kernels factor the panels and, spread over the worker pool in column
+// blocks, do the exchanges, triangular solves and products.
 #include <Eigen/Core>
 #include <algorithm>
 #include <complex>
 #include <cstddef>
 #include <utility>
 
-#include "common/parallel.h"
 #include "mom/lu/backend.h"
 #include "mom/lu/panels.h"
 
@@ -70,67 +69,27 @@ int panel_lu(cd* a, int m, int n, int ld, int* piv) {
     return 0;
 }
 
-// Column blocks of a loop spread over the worker pool.
-struct Cols {
-    int ncols, chunks;
-    int lo(int b) const { return (int)((long long)ncols * b / chunks); }
-};
-int chunks_for(int ncols) { return std::max(1, std::min(par_threads() * 4, ncols / 32)); }
-
 struct EigenOps {
     int panel(int m, int nb, cd* a, int ld, int* piv) { return panel_lu(a, m, nb, ld, piv); }
 
     void swap_rows(int ncols, cd* a, int ld, int k1, int k2, const int* piv) {
-        struct Job {
-            cd* a;
-            int ld, k1, k2;
-            const int* piv;
-            Cols cols;
-        } job{a, ld, k1, k2, piv, {ncols, chunks_for(ncols)}};
-        par_for(
-            job.cols.chunks,
-            [](int b, void* u) {
-                const Job& j = *static_cast<const Job*>(u);
-                for (int c = j.cols.lo(b); c < j.cols.lo(b + 1); c++)
-                    swap_column(j.a + (std::size_t)c * j.ld, j.k1, j.k2, j.piv);
-            },
-            &job);
+        lu_par_columns(ncols, [&](int c0, int c1) {
+            for (int c = c0; c < c1; c++) swap_column(a + (std::size_t)c * ld, k1, k2, piv);
+        });
     }
 
     void trsm(int nb, int ncols, const cd* l, int ld, cd* b) {
-        struct Job {
-            const cd* l;
-            cd* b;
-            int nb, ld;
-            Cols cols;
-        } job{l, b, nb, ld, {ncols, chunks_for(ncols)}};
-        par_for(
-            job.cols.chunks,
-            [](int k, void* u) {
-                const Job& j = *static_cast<const Job*>(u);
-                const int c0 = j.cols.lo(k), w = j.cols.lo(k + 1) - c0;
-                Block x = block(j.b + (std::size_t)c0 * j.ld, j.nb, w, j.ld);
-                block(j.l, j.nb, j.nb, j.ld).triangularView<Eigen::UnitLower>().solveInPlace(x);
-            },
-            &job);
+        lu_par_columns(ncols, [&](int c0, int c1) {
+            Block x = block(b + (std::size_t)c0 * ld, nb, c1 - c0, ld);
+            block(l, nb, nb, ld).triangularView<Eigen::UnitLower>().solveInPlace(x);
+        });
     }
 
     void gemm(int m, int ncols, int nb, const cd* a, const cd* b, cd* c, int ld) {
-        struct Job {
-            const cd *a, *b;
-            cd* c;
-            int m, nb, ld;
-            Cols cols;
-        } job{a, b, c, m, nb, ld, {ncols, chunks_for(ncols)}};
-        par_for(
-            job.cols.chunks,
-            [](int k, void* u) {
-                const Job& j = *static_cast<const Job*>(u);
-                const int c0 = j.cols.lo(k), w = j.cols.lo(k + 1) - c0;
-                block(j.c + (std::size_t)c0 * j.ld, j.m, w, j.ld).noalias() -=
-                    block(j.a, j.m, j.nb, j.ld) * block(j.b + (std::size_t)c0 * j.ld, j.nb, w, j.ld);
-            },
-            &job);
+        lu_par_columns(ncols, [&](int c0, int c1) {
+            block(c + (std::size_t)c0 * ld, m, c1 - c0, ld).noalias() -=
+                block(a, m, nb, ld) * block(b + (std::size_t)c0 * ld, nb, c1 - c0, ld);
+        });
     }
 };
 

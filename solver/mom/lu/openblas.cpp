@@ -1,6 +1,7 @@
-// LU backend on LAPACK and BLAS as OpenBLAS provides them: its blocked, multi-threaded
-// kernels run the panels and the matrix products. The worker pool sleeps meanwhile, and
-// OpenBLAS gets the same thread count as the pool.
+// LU backend on LAPACK and BLAS as OpenBLAS provides them: its single-threaded kernels
+// factor the panels and, spread over the worker pool in column blocks, do the exchanges,
+// triangular solves and products. OpenBLAS's own threads stay asleep, so they never
+// compete with the pool (they would spin for a while after every call).
 #include <complex>
 #include <cstddef>
 
@@ -9,7 +10,6 @@
 #include <cblas.h>
 #include <lapacke.h>
 
-#include "common/parallel.h"
 #include "mom/lu/backend.h"
 #include "mom/lu/panels.h"
 
@@ -23,15 +23,23 @@ struct BlasOps {
         return LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, m, nb, a, ld, piv) != 0;
     }
     void swap_rows(int ncols, cd* a, int ld, int k1, int k2, const int* piv) {
-        LAPACKE_zlaswp_work(LAPACK_COL_MAJOR, ncols, a, ld, k1 + 1, k2, piv, 1);
+        lu_par_columns(ncols, [&](int c0, int c1) {
+            LAPACKE_zlaswp_work(LAPACK_COL_MAJOR, c1 - c0, a + (std::size_t)c0 * ld, ld, k1 + 1, k2, piv, 1);
+        });
     }
     void trsm(int nb, int ncols, const cd* l, int ld, cd* b) {
-        const cd one = 1;
-        cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nb, ncols, &one, l, ld, b, ld);
+        lu_par_columns(ncols, [&](int c0, int c1) {
+            const cd one = 1;
+            cblas_ztrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, nb, c1 - c0, &one, l, ld,
+                        b + (std::size_t)c0 * ld, ld);
+        });
     }
     void gemm(int m, int ncols, int nb, const cd* a, const cd* b, cd* c, int ld) {
-        const cd one = 1, minus_one = -1;
-        cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, ncols, nb, &minus_one, a, ld, b, ld, &one, c, ld);
+        lu_par_columns(ncols, [&](int c0, int c1) {
+            const cd one = 1, minus_one = -1;
+            cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, c1 - c0, nb, &minus_one, a, ld,
+                        b + (std::size_t)c0 * ld, ld, &one, c + (std::size_t)c0 * ld, ld);
+        });
     }
 };
 
@@ -41,7 +49,7 @@ const char* lu_backend_name() { return "OpenBLAS"; }
 
 int lu_factor(cd* A, int n, int* piv, LuProgressFn progress, void* user) {
     if (n <= 0) return LU_OK;
-    openblas_set_num_threads(par_threads());
+    openblas_set_num_threads(1);
     BlasOps ops;
     const int rc = lu_panels(ops, A, n, piv, lu_panel_width(n), progress, user);
     return rc == LU_OK ? lu_check_diagonal(A, n) : rc;

@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstddef>
 
+#include "common/parallel.h"
 #include "mom/lu/backend.h"
 
 namespace lu_panels_detail {
@@ -49,6 +50,16 @@ int lu_panels(Ops& ops, lu_panels_detail::cd* a, int n, int* piv, int nb, LuProg
         }
     }
     return LU_OK;
+}
+
+// fn(c0, c1) for consecutive column blocks [c0, c1) of ncols columns, on the worker pool:
+// the backends' exchanges, triangular solves and products run single-threaded per block,
+// so the pool is the only set of threads there is.
+template <class F>
+void lu_par_columns(int ncols, F&& fn) {
+    const int blocks = std::max(1, std::min(par_threads() * 2, ncols / 64));
+    par_for_each(blocks,
+                 [&](int b) { fn((int)((long long)ncols * b / blocks), (int)((long long)ncols * (b + 1) / blocks)); });
 }
 
 // LAPACK stops only at exactly zero pivots; a pivot that is not a finite number (a matrix
