@@ -105,6 +105,22 @@ TEST(Backend, AgreesWithTextbookElimination) {
     }
 }
 
+TEST(Backend, FactorsDoNotDependOnThreadCount) {
+    ThreadsGuard guard;
+    const int n = 777;  // several panels, and column blocks split differently per thread count
+    std::vector<cd> first;
+    for (int threads : {1, 2, 3}) {
+        set_threads(threads);
+        std::vector<cd> a = random_matrix(n, 3);
+        std::vector<int> piv((size_t)n);
+        ASSERT_EQ(lu_factor(a.data(), n, piv.data(), nullptr, nullptr), LU_OK);
+        if (first.empty())
+            first = a;
+        else
+            EXPECT_TRUE(a == first) << lu_backend_name() << ", " << threads << " threads";
+    }
+}
+
 TEST(Backend, ReportsProgressUpToTheWhole) {
     const int n = 700;
     System s(n, 1, 99);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/parallel.h"
 #include "farfield/pattern.h"
 #include "mom/fill.h"
 #include "mom/lu/backend.h"
@@ -226,6 +227,30 @@ TEST(Solve, FeedImpedanceAgreesWithTextbookElimination) {
                     s.sol.zin.real(), s.sol.zin.imag(), zref.real(), zref.imag(), err);
         EXPECT_LT(err, 1e-9) << "ground kind " << tc.ground;
     }
+}
+
+TEST(Solve, CurrentsDoNotDependOnThreadCount) {
+    // Three parallel wires over real ground: colour classes in the fill and several
+    // factorisation panels, every stage split differently on 1, 2 and 3 threads.
+    Model model;
+    model.ground = GND_REAL;
+    model.gnd_eps = 13;
+    model.gnd_sigma = 0.005;
+    Mesh mesh = build_mesh({WireSpec{{0, -0.26, 0.3}, {0, 0.26, 0.3}, 200, 2e-3},
+                            WireSpec{{0.2, -0.25, 0.3}, {0.2, 0.25, 0.3}, 200, 2e-3},
+                            WireSpec{{0.35, -0.23, 0.3}, {0.35, 0.23, 0.3}, 200, 1e-3}});
+    model.sources = {source_at(unk_at(mesh, 0, 0, 0.3))};
+    std::vector<cd> first;
+    for (int threads : {1, 2, 3}) {
+        set_threads(threads);
+        Solved s = run(model, mesh);
+        ASSERT_EQ(s.rc, 0);
+        if (first.empty())
+            first = s.cur;
+        else
+            EXPECT_TRUE(s.cur == first) << lu_backend_name() << ", " << threads << " threads";
+    }
+    set_threads(0);
 }
 
 TEST(Solve, SingularSystemReturnsMinusTwoAndKeepsOutputs) {

@@ -54,12 +54,12 @@ int lu_panels(Ops& ops, lu_panels_detail::cd* a, int n, int* piv, int nb, LuProg
 
 // fn(c0, c1) for consecutive column blocks [c0, c1) of ncols columns, on the worker pool:
 // the backends' exchanges, triangular solves and products run single-threaded per block,
-// so the pool is the only set of threads there is.
+// so the pool is the only set of threads there is. The blocks have a fixed width, so the
+// factors come out the same for any thread count.
 template <class F>
 void lu_par_columns(int ncols, F&& fn) {
-    const int blocks = std::max(1, std::min(par_threads() * 2, ncols / 64));
-    par_for_each(blocks,
-                 [&](int b) { fn((int)((long long)ncols * b / blocks), (int)((long long)ncols * (b + 1) / blocks)); });
+    constexpr int WIDTH = 128;
+    par_for_each((ncols + WIDTH - 1) / WIDTH, [&](int b) { fn(b * WIDTH, std::min(ncols, (b + 1) * WIDTH)); });
 }
 
 // LAPACK stops only at exactly zero pivots; a pivot that is not a finite number (a matrix
