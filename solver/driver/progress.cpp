@@ -71,8 +71,8 @@ private:
 }  // namespace
 
 int solve_with_progress(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
-                        std::complex<double>* src_cur) {
-    if (solve_expected_seconds(mesh.nseg, mesh.nunk, par_threads()) < SHOW_AFTER_S ||
+                        std::complex<double>* src_cur, int quiet) {
+    if (quiet || solve_expected_seconds(mesh.nseg, mesh.nunk, par_threads()) < SHOW_AFTER_S ||
         !KELMO_ISATTY(KELMO_FILENO(stderr)))
         return solve_freq(model, mesh, f, cur, sol, src_cur);
     SolveMonitor mon;

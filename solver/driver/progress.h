@@ -7,7 +7,8 @@
 #include "model/model.h"
 
 // solve_freq, showing how far the fill and the factorisation have come on standard error
-// while it runs, when standard error is a terminal and the solve is expected to take more
-// than a few seconds. The line is cleared again at the end; standard output is untouched.
+// while it runs, unless quiet is set, when standard error is a terminal and the solve is
+// expected to take more than a few seconds. The line is cleared again at the end;
+// standard output is untouched.
 int solve_with_progress(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
-                        std::complex<double>* src_cur);
+                        std::complex<double>* src_cur, int quiet);

@@ -110,26 +110,29 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     // figures serve both, so the frequency is filled and factored once.
     std::vector<std::complex<double>> sweep_cur((size_t)mesh.nunk);
     bool design_done = false;
+    // The design solve's own figures: radiated power, and the summary with beam widths.
+    auto design_figures = [&]() {
+        prad_record(model, mesh, res.cur.data(), res.design);
+        pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
+    };
     for (size_t i = 0; i < freqs.size(); ++i) {
         const bool design = !design_done && freqs[i] == model.f0;
         FreqSolution sol;
         const int rc = solve_with_progress(model, mesh, freqs[i], design ? res.cur.data() : sweep_cur.data(), sol,
-                                           design ? res.src_cur.data() : nullptr);
+                                           design ? res.src_cur.data() : nullptr, opt.quiet);
         if (rc != SOLVE_OK) {
             if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
             printf("ERROR: singular matrix at %.6g MHz\n", freqs[i] / 1e6);
             return EXIT_SOLVE;
         }
-        const std::complex<double>* cur = design ? res.cur.data() : sweep_cur.data();
         if (design) {
             res.design = sol;
-            prad_record(model, mesh, cur, res.design);
-            pattern_summary(model, mesh, model.f0, cur, res.design.pin, res.design, &res.bwaz, &res.bwel);
+            design_figures();
             // The summary does not depend on the beam widths asked for with it.
             sol.ps = res.design.ps;
             design_done = true;
         } else {
-            pattern_summary(model, mesh, freqs[i], cur, sol.pin, sol, nullptr, nullptr);
+            pattern_summary(model, mesh, freqs[i], sweep_cur.data(), sol.pin, sol, nullptr, nullptr);
         }
         if (!opt.quiet) {
             if (i == 0) report_sweep_heading(stdout);
@@ -140,14 +143,14 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     }
 
     if (!design_done) {
-        const int rc = solve_with_progress(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data());
+        const int rc =
+            solve_with_progress(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data(), opt.quiet);
         if (rc != SOLVE_OK) {
             if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
             printf("ERROR: singular matrix\n");
             return EXIT_SOLVE;
         }
-        prad_record(model, mesh, res.cur.data(), res.design);
-        pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
+        design_figures();
     }
 
     const size_t npat = (size_t)res.nth * (size_t)res.nph;

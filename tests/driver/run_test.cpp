@@ -227,6 +227,39 @@ TEST(Run, PatternGridSizes) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/results.json"));
 }
 
+TEST(Run, DesignFrequencyInTheSweepIsSolvedOnceForBoth) {
+    // 290 MHz is the middle of the fixture's three sweep points, so one solve serves the
+    // sweep row and the design block. Swept at two points instead, the design frequency
+    // gets a solve of its own: the design figures, currents and pattern must be the same
+    // bit for bit, and the shared sweep row must show the design solve's figures.
+    const std::string text = fixture_read(fixture("dipole.ant"));
+    const std::string two = fixture_tmpdir("design_apart") + "/dipole.ant";
+    {
+        std::ofstream f(two);
+        f << std::string(text).replace(text.find("SWEEP 280 300 3"), 15, "SWEEP 280 300 2");
+    }
+    json runs[2];
+    const std::string models[2] = {fixture("dipole.ant"), two};
+    for (int m = 0; m < 2; m++) {
+        const std::string dir = fixture_tmpdir(m ? "design_apart_out" : "design_shared_out");
+        const RunOut r = kelmo({models[m], "-q", "-o", dir});
+        ASSERT_EQ(r.code, 0) << r.out;
+        runs[m] = json::parse(fixture_read(dir + "/results.json"));
+    }
+    for (const char* k :
+         {"f", "zr", "zi", "swr", "pin", "prad", "eff", "agt", "gmax", "thmax", "phmax", "fb", "bwaz", "bwel"})
+        EXPECT_EQ(runs[0]["design"][k], runs[1]["design"][k]) << k;
+    EXPECT_EQ(runs[0]["segs"], runs[1]["segs"]);
+    EXPECT_EQ(runs[0]["pattern"], runs[1]["pattern"]);
+    // The row is printed with fewer digits: f, R, X, SWR, gain, front/back.
+    const json& row = runs[0]["sweep"][1];
+    const char* keys[] = {"f", "zr", "zi", "swr", "gmax", "fb"};
+    for (int c = 0; c < 6; c++) {
+        const double want = runs[0]["design"][keys[c]].get<double>();
+        EXPECT_NEAR(row[c].get<double>(), want, 1e-3 * std::fabs(want)) << keys[c];
+    }
+}
+
 TEST(Run, NecDeckSkipsTheConvergenceCheck) {
     const std::string dir = fixture_tmpdir("nec");
     const RunOut r = kelmo({fixture("dipole.nec"), "-o", dir, "-conv"});
