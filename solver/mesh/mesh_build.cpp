@@ -24,6 +24,7 @@ int check_settings(const Model& m, char* err, int errlen) {
 
 int mesh_build_core(Model& model, Mesh& mesh, char* errbuf, int errlen) {
     mesh_free(mesh);
+    for (const std::string& w : model.warnings) warn(mesh, "%s", w.c_str());
     if (check_settings(model, errbuf, errlen) != 0) return -1;
     double lambda = mesh_lambda(model);
     double R = 0;

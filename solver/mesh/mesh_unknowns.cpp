@@ -138,6 +138,27 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
     // Triangle functions through each node: at a free junction the reference
     // segment carries current into the node and every other segment out of
     // it; at a ground connection each segment has a half triangle of its own.
+    // A segment that runs between the same two nodes as an earlier entry of the
+    // node lies on top of it (decks made from meshed surfaces list shared edges
+    // twice): current around the pair would flow out along one and back along
+    // the other and radiate nothing, so its function is left out and the pair
+    // carries its current as one conductor. A fed segment keeps its function.
+    std::vector<std::pair<int, int>> fed;  // (node, segment) of every placed feed
+    for (const MeshFeed& f : feeds)
+        if (f.node >= 0) fed.push_back({f.node, f.seg_idx});
+    std::sort(fed.begin(), fed.end());
+    auto far_node = [&](const MeshNode& n, int k) {
+        const Segment& s = mesh.segs[n.segs[k]];
+        return n.ends[k] == 0 ? s.node_b : s.node_a;
+    };
+    std::vector<char> on_top(mesh.nseg, 0);
+    auto lies_on_earlier = [&](int ni, int k) {
+        const MeshNode& n = mesh.nodes[ni];
+        if (std::binary_search(fed.begin(), fed.end(), std::make_pair(ni, n.segs[k]))) return false;
+        for (int j = 0; j < k; j++)
+            if (far_node(n, j) == far_node(n, k)) return on_top[n.segs[k]] = 1, true;
+        return false;
+    };
     std::vector<int> node_first(mesh.nnode, 0), node_count(mesh.nnode, 0);
     mesh.unks.reserve(256);
     for (int ni = 0; ni < mesh.nnode; ni++) {
@@ -145,6 +166,7 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
         node_first[ni] = mesh.nunk;
         if (n.grounded) {
             for (int k = 0; k < n.nseg; k++) {
+                if (lies_on_earlier(ni, k)) continue;
                 Unknown u{};
                 u.npart = 1;
                 u.part[0] = {n.segs[k], n.ends[k], n.ends[k] == 0 ? 1 : -1};
@@ -155,6 +177,7 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
             }
         } else {
             for (int k = 1; k < n.nseg; k++) {
+                if (lies_on_earlier(ni, k)) continue;
                 Unknown u{};
                 u.npart = 2;
                 u.part[0] = {n.segs[0], n.ends[0], n.ends[0] == 1 ? 1 : -1};
@@ -167,6 +190,12 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
         }
         node_count[ni] = mesh.nunk - node_first[ni];
     }
+    int ntop = (int)std::count(on_top.begin(), on_top.end(), 1);
+    if (ntop > 0)
+        warn(mesh,
+             "%d segments lie on top of others with the same two ends; each such pair carries its current as one "
+             "conductor",
+             ntop);
     if (mesh.nunk == 0) {
         snprintf(err, errlen, "the structure has no current unknowns (single straight segments?)");
         return -1;

@@ -82,6 +82,9 @@ struct TLine {
     double loss = 0;
     int rev = 0;
     double y11r = 0, y11i = 0, y12r = 0, y12i = 0, y22r = 0, y22i = 0;
+    // Admittance across each end (a NEC line's stub terminations, S); added to the line's or
+    // network's own admittances.
+    double ysh1r = 0, ysh1i = 0, ysh2r = 0, ysh2i = 0;
     int unk1 = -1, unk2 = -1;
 };
 
@@ -142,6 +145,9 @@ struct Model {
     int ngoal = 0;
     Goal goals[MAX_GOAL];
     int pop = 0, gen = 0, seed = 0;
+    // What a reader could read but not carry out as written (cards not modelled, deck
+    // parts not computed); the mesh build reports them first among its warnings.
+    std::vector<std::string> warnings;
 
     int nwire() const { return (int)wires.size(); }
     int ncurve() const { return (int)curves.size(); }

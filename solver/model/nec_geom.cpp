@@ -31,16 +31,19 @@ void nec_arc(std::vector<Wire>& w, int tag, int n, double r, double a1, double a
     }
 }
 
-void nec_helix(std::vector<Wire>& w, int tag, int n, double s, double hl, double a1, double a2, double rad) {
+void nec_helix(std::vector<Wire>& w, int tag, int n, double s, double hl, const double a[2], const double b[2],
+               double rad) {
     if (n <= 0) n = 16;
     double len = std::fabs(hl);
-    // A helix of no length is flat: no turns whatever the spacing.
+    // A helix of no length is flat: no turns whatever the spacing. A left-hand helix turns
+    // the other way from the same start on the x axis.
     double phi = len > 0 ? 2 * PI * (len / s) : 0;
     if (hl < 0) phi = -phi;
+    // A semi-axis of 0 along y makes the section circular.
+    double b0 = b[0] != 0 ? b[0] : a[0], b1 = b[1] != 0 ? b[1] : a[1];
     auto at = [&](double u, double p[3]) {
-        double r = a1 + (a2 - a1) * u;
-        p[0] = r * std::cos(u * phi);
-        p[1] = r * std::sin(u * phi);
+        p[0] = (a[0] + (a[1] - a[0]) * u) * std::cos(u * phi);
+        p[1] = (b0 + (b1 - b0) * u) * std::sin(u * phi);
         p[2] = u * len;
     };
     w.reserve(w.size() + n);
@@ -143,27 +146,24 @@ static int digit_selects(int code, int axis) {
 int nec_reflect_count(int code) { return digit_selects(code, 0) + digit_selects(code, 1) + digit_selects(code, 2); }
 
 void nec_reflect(std::vector<Wire>& w, int code, int tag_inc) {
-    int r = 0;
+    int step = tag_inc;
     for (int axis = 2; axis >= 0; axis--) {
         if (!digit_selects(code, axis)) continue;
-        r++;
         size_t n0 = w.size();
         w.reserve(2 * n0);
         for (size_t i = 0; i < n0; i++) {
+            // The image keeps the order of its ends, so its segments are numbered from the
+            // image of the original's first end and a source on it keeps its reference
+            // direction's image.
             Wire x = w[i];
-            // Mirror and swap the ends so the copy's current reference direction is the
-            // mirror image of the original's.
-            for (int j = 0; j < 3; j++) {
-                double a = x.a[j], b = x.b[j];
-                x.a[j] = j == axis ? -b : b;
-                x.b[j] = j == axis ? -a : a;
-            }
-            // Swapped ends turn a GC taper round.
-            std::swap(x.rad1, x.rad2);
-            x.rdel = 1 / x.rdel;
-            if (x.tag != 0) x.tag += r * tag_inc;
+            x.a[axis] = -x.a[axis];
+            x.b[axis] = -x.b[axis];
+            if (x.tag != 0) x.tag += step;
             w.push_back(x);
         }
+        // Each reflection doubles the structure, so doubling the tag offset keeps the tags
+        // of all copies distinct.
+        step *= 2;
     }
 }
 

@@ -10,8 +10,10 @@
 void nec_arc(std::vector<Wire>& w, int tag, int n, double r, double a1, double a2, double rad);
 
 // Appends n one-segment pieces of a helix along z with turn spacing s and total length hl
-// (hl < 0: left-hand winding), radius a1 at the start and a2 at the end; n <= 0 selects 16.
-void nec_helix(std::vector<Wire>& w, int tag, int n, double s, double hl, double a1, double a2, double rad);
+// (hl < 0: left-hand winding). a and b are the semi-axes along x and y at the start and at
+// the end (a semi-axis b of 0 takes a's value); n <= 0 selects 16.
+void nec_helix(std::vector<Wire>& w, int tag, int n, double s, double hl, const double a[2], const double b[2],
+               double rad);
 
 // Rotation about x, then y, then z (degrees), then translation by t, as one rigid move.
 struct NecMove {
@@ -34,7 +36,8 @@ void nec_move(std::vector<Wire>& w, int first, int ncopy, int tag_inc, const Nec
 void nec_rotate_copies(std::vector<Wire>& w, int n, int tag_inc);
 
 // Reflections selected by the digits of code (units: z -> -z, tens: y, hundreds: x), done
-// in that order; each appends a mirrored copy of everything present, ends exchanged.
+// in that order; each appends a mirrored copy of everything present, whose non-zero tags grow
+// by tag_inc, 2 tag_inc and 4 tag_inc for the first, second and third reflection.
 void nec_reflect(std::vector<Wire>& w, int code, int tag_inc);
 
 // Number of reflections code selects (0 .. 3).

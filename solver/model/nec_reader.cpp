@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "model/msg.h"
 #include "model/nec_fields.h"
@@ -16,6 +17,9 @@
 // memory is taken for it.
 static const double NEC_MAX_WIRES = 1000000;
 static const double NEC_MAX_SEGS = 1000000;
+
+// NEC-2 computes a deck without an FR card at this frequency (a wavelength of about 1 m).
+static const double NEC_DEFAULT_FREQ = 299.8e6;
 
 static const int RECOG_LINE = 256;  // recognition looks at the first 255 characters
 static const int CARD_LINE = 1024;  // a card is read from the first 1023 characters
@@ -97,10 +101,20 @@ struct NecReader {
     int msglen;
     int line = 0;
     bool sym = false;               // an SY card has been read: fields may be expressions
-    bool ground_chosen = false;     // a GN card (or a GE that chose one) has been read
     char pending[CARD_LINE] = {0};  // a line read ahead and not consumed
     bool has_pending = false;
-    double nsegs = 0;  // segments of all wires so far, kept as wires are added
+    double nsegs = 0;      // segments of all wires so far, kept as wires are added
+    char card[3] = {0};    // name of the card being read
+    bool have_fr = false;  // an FR card has been read
+    // Card groups: an EX, LD or TL/NT card that follows a card of another kind starts a new
+    // set of sources, loads or lines that replaces the old one.
+    char prev[3] = {0};  // the last card that can end a group
+    // Execution groups: a deck may compute one state, change it and compute again. Only the
+    // state in force at the end of the deck is computed here.
+    int exec_line = 0;  // line of the last execution card (XQ, RP, NE, NH) if no card has
+                        // changed the state since; else 0
+    int lost_groups = 0, first_lost = 0;
+    char warned[8][3] = {{0}};  // card kinds already warned about
 
     NecReader(FILE* file, Model& model, char* m_msg, int m_msglen) : f(file), m(model), msg(m_msg), msglen(m_msglen) {}
 
@@ -220,7 +234,8 @@ struct NecReader {
         if (!(rad > 0)) rad = 0.001;  // a wire needs a radius; same default as GW
         if (helix) {
             if (c.fv[2] == 0 && c.fv[3] != 0) return fail("helix turn spacing is 0");
-            nec_helix(m.wires, c.iv[0], n, c.fv[2], c.fv[3], c.fv[4], c.fv[6], rad);
+            const double a[2] = {c.fv[4], c.fv[6]}, b[2] = {c.fv[5], c.fv[7]};
+            nec_helix(m.wires, c.iv[0], n, c.fv[2], c.fv[3], a, b, rad);
         } else {
             nec_arc(m.wires, c.iv[0], n, c.fv[2], c.fv[3], c.fv[4], rad);
         }
@@ -255,13 +270,17 @@ struct NecReader {
         if (nr == 0 || m.wires.empty()) return 0;
         double grow = std::pow(2.0, nr) - 1;
         if (check_growth((double)m.wires.size() * grow, nsegs * grow)) return -1;
-        if (check_tags(0, nr * (nr + 1) / 2, c.iv[0])) return -1;
+        if (check_tags(0, grow, c.iv[0])) return -1;
         nec_reflect(m.wires, c.iv[1], c.iv[0]);
         return 0;
     }
 
+    // A later FR card replaces the frequencies of an earlier one.
     int card_fr(const NecCard& c) {
+        have_fr = true;
         m.f0 = c.fv[4] * 1e6;
+        m.nfreq = 0;
+        m.fstart = m.fstop = 0;
         int n = c.iv[1];
         if (n > 1) {
             m.fstart = m.f0;
@@ -298,18 +317,9 @@ struct NecReader {
         return check_finite(0);
     }
 
-    // The end of the geometry: a ground flag of +-1 means a ground plane unless a GN card
-    // has chosen the ground already.
-    int card_ge(const NecCard& c) {
-        if ((c.iv[0] == 1 || c.iv[0] == -1) && !ground_chosen) {
-            m.ground = GND_PERFECT;
-            ground_chosen = true;
-        }
-        return 0;
-    }
-
+    // GE 1 or -1 only prepares the geometry for a ground that a GN card must bring, so the
+    // end of the geometry is read like any card that changes nothing here.
     int card_gn(const NecCard& c) {
-        ground_chosen = true;
         if (c.iv[0] == 1)
             m.ground = GND_PERFECT;
         else if (c.iv[0] == -1)
@@ -320,11 +330,19 @@ struct NecReader {
             m.gnd_sigma = c.fv[5];
             m.somm = c.iv[0] == 2 ? 1 : 0;
         }
+        if (c.iv[0] != -1 && c.iv[1] > 0)
+            warn_once("GR", "GN radial-wire ground screen is not modelled; the ground is taken without it");
         return 0;
     }
 
     int card_ex(const NecCard& c) {
-        if (c.iv[0] != 0 && c.iv[0] != 5) return fail("only voltage sources (EX 0) are supported");
+        if (c.iv[0] != 0 && c.iv[0] != 5) {
+            static const char* KIND[] = {"", "incident plane wave", "incident plane wave", "incident plane wave",
+                                         "elementary current source"};
+            const char* kind = c.iv[0] >= 1 && c.iv[0] <= 4 ? KIND[c.iv[0]] : "unknown type";
+            return fail("EX %d (%s) is not supported; voltage sources (EX 0 and EX 5) are", c.iv[0], kind);
+        }
+        if (std::strcmp(prev, "EX") != 0) m.sources.clear();
         Source s;
         s.wire = s.curve = -1;
         s.tag = c.iv[1];
@@ -336,12 +354,11 @@ struct NecReader {
         return 0;
     }
 
-    // Loads keep their LD type as their kind (LoadKind); type -1 removes every load so far.
+    // Loads keep their LD type as their kind (LoadKind); type -1 removes every load of the
+    // set so far.
     int card_ld(const NecCard& c) {
-        if (c.iv[0] == -1) {
-            m.loads.clear();
-            return 0;
-        }
+        if (std::strcmp(prev, "LD") != 0 || c.iv[0] == -1) m.loads.clear();
+        if (c.iv[0] == -1) return 0;
         Load l;
         l.kind = c.iv[0];
         l.wire = l.curve = -1;
@@ -356,8 +373,10 @@ struct NecReader {
         return 0;
     }
 
-    // The two ends of a transmission line (TL) or two-port network (NT).
-    TLine line_ends(const NecCard& c) const {
+    // The two ends of a transmission line (TL) or two-port network (NT). Lines and networks
+    // form one set: either card continues a set the other began.
+    TLine line_ends(const NecCard& c) {
+        if (std::strcmp(prev, "TL") != 0 && std::strcmp(prev, "NT") != 0) m.tlines.clear();
         TLine t;
         t.tag1 = c.iv[0];
         t.seg1 = segment(c, 0, 1);
@@ -371,6 +390,12 @@ struct NecReader {
         t.z0 = std::fabs(c.fv[4]);
         t.rev = c.fv[4] < 0 ? 1 : 0;
         t.len = c.fv[5];
+        // Admittances across the two ends: a stub is a line shorted (a huge admittance) or
+        // left open at its far end.
+        t.ysh1r = c.fv[6];
+        t.ysh1i = c.fv[7];
+        t.ysh2r = c.fv[8];
+        t.ysh2i = c.fv[9];
         m.tlines.push_back(t);
         return 0;
     }
@@ -392,11 +417,100 @@ struct NecReader {
     int card_ga(const NecCard& c) { return card_ga_gh(c, false); }
     int card_gh(const NecCard& c) { return card_ga_gh(c, true); }
 
+    // Surface patches cannot be computed; dropping them would leave a different antenna.
+    int card_patch(const NecCard&) {
+        return fail("surface patch card %s is not supported; only wire structures can be computed", card);
+    }
+
+    // Cards that change the physics but are not modelled are named once per kind.
+    int card_gd(const NecCard&) {
+        warn_once("GD", "GD second ground medium (cliff) is not modelled; the ground of the GN card is used alone");
+        return 0;
+    }
+    int card_ek(const NecCard& c) {
+        if (c.iv[0] != -1)  // EK -1 asks for the thin-wire kernel used anyway
+            warn_once("EK", "EK extended thin-wire kernel is not modelled; the thin-wire kernel is used");
+        return 0;
+    }
+    int card_kh(const NecCard&) {
+        warn_once("KH", "KH interaction approximation is not modelled; all interactions are computed in full");
+        return 0;
+    }
+
+    // One warning per kind of card (key) that the deck uses but that is not modelled.
+    void warn_once(const char* key, const char* text) {
+        for (auto& w : warned) {
+            if (!std::strcmp(w, key)) return;
+            if (!w[0]) {
+                std::memcpy(w, key, 3);
+                char buf[200];
+                std::snprintf(buf, sizeof buf, "line %d: %s", line, text);
+                m.warnings.push_back(buf);
+                return;
+            }
+        }
+    }
+
+    // Keeps track of execution groups: a card that changes what is computed, after a card
+    // that computed, means that NEC-2 would have computed a state that is not computed here.
+    void track_groups() {
+        static const char* EXEC[] = {"XQ", "RP", "NE", "NH"};
+        static const char* STATE[] = {"EX", "LD", "TL", "NT", "FR", "GN", "GD", "EK", "KH"};
+        for (const char* e : EXEC)
+            if (!std::strcmp(card, e)) {
+                if (!exec_line) exec_line = line;
+                return;
+            }
+        for (const char* st : STATE)
+            if (!std::strcmp(card, st) && exec_line) {
+                if (lost_groups++ == 0) first_lost = exec_line;
+                exec_line = 0;
+            }
+    }
+
+    // Cards that only ask for printed output, and comments, leave a card group open.
+    bool keeps_group() const {
+        static const char* KEEP[] = {"CM", "CE", "PT", "PQ", "PL", "SY"};
+        for (const char* k : KEEP)
+            if (!std::strcmp(card, k)) return true;
+        return false;
+    }
+
+    // True when a card other than a comment or EN follows.
+    bool more_cards() {
+        char buf[CARD_LINE];
+        while (next(buf)) {
+            if (std::strlen(buf) < 2) continue;
+            char a = (char)std::toupper((unsigned char)buf[0]), b = (char)std::toupper((unsigned char)buf[1]);
+            if (a == 'E' && b == 'N') return false;
+            if (!(a == 'C' && (b == 'M' || b == 'E'))) return true;
+        }
+        return false;
+    }
+
+    // What remains when the whole deck has been read: the default frequency and the
+    // warnings about what was read but is not computed.
+    void finish() {
+        if (!have_fr) {
+            m.f0 = NEC_DEFAULT_FREQ;
+            m.warnings.push_back("no FR card: computed at 299.8 MHz, the NEC-2 default frequency");
+        }
+        if (lost_groups > 0) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "%d earlier execution group%s (the first ending at line %d) not computed; "
+                          "results are for the cards in force at the end of the deck",
+                          lost_groups, lost_groups > 1 ? "s" : "", first_lost);
+            m.warnings.push_back(buf);
+        }
+    }
+
     int run();
 };
 
-// The cards read into the model, each with the member that reads its fields; every other
-// card (program control, output requests) is skipped. Comment cards, the symbol card SY and
+// The cards read into the model, each with the member that reads its fields, and the cards
+// that are refused or warned about; every other card (program control, output requests) is
+// skipped. Comment cards, the symbol card SY and
 // the end card EN are text rather than fields and are handled before the table.
 struct NecCardDef {
     const char* name;
@@ -404,10 +518,13 @@ struct NecCardDef {
 };
 
 const NecCardDef NEC_CARDS[] = {
-    {"GW", &NecReader::card_gw}, {"GA", &NecReader::card_ga}, {"GH", &NecReader::card_gh}, {"GM", &NecReader::card_gm},
-    {"GR", &NecReader::card_gr}, {"GX", &NecReader::card_gx}, {"GS", &NecReader::card_gs}, {"GE", &NecReader::card_ge},
-    {"GN", &NecReader::card_gn}, {"EX", &NecReader::card_ex}, {"LD", &NecReader::card_ld}, {"TL", &NecReader::card_tl},
-    {"NT", &NecReader::card_nt}, {"FR", &NecReader::card_fr},
+    {"GW", &NecReader::card_gw},    {"GA", &NecReader::card_ga},    {"GH", &NecReader::card_gh},
+    {"GM", &NecReader::card_gm},    {"GR", &NecReader::card_gr},    {"GX", &NecReader::card_gx},
+    {"GS", &NecReader::card_gs},    {"GN", &NecReader::card_gn},    {"EX", &NecReader::card_ex},
+    {"LD", &NecReader::card_ld},    {"TL", &NecReader::card_tl},    {"NT", &NecReader::card_nt},
+    {"FR", &NecReader::card_fr},    {"SP", &NecReader::card_patch}, {"SM", &NecReader::card_patch},
+    {"SC", &NecReader::card_patch}, {"GD", &NecReader::card_gd},    {"EK", &NecReader::card_ek},
+    {"KH", &NecReader::card_kh},
 };
 
 int NecReader::run() {
@@ -420,6 +537,15 @@ int NecReader::run() {
             continue;
         }
         if (!std::strcmp(name, "EN")) break;
+        if (!std::strcmp(name, "NX")) {
+            // The next structure of a multi-problem deck: only the first is computed.
+            int at = line;
+            if (more_cards())
+                m.warnings.push_back("line " + std::to_string(at) +
+                                     ": NX starts another structure; only the first structure of the deck is computed");
+            break;
+        }
+        std::memcpy(card, name, 3);
         char* text = cut_comment(buf + 2);
         if (!std::strcmp(name, "SY")) {
             char bad[256];
@@ -429,14 +555,17 @@ int NecReader::run() {
             sym = true;
             continue;
         }
-        for (const NecCardDef& card : NEC_CARDS) {
-            if (std::strcmp(name, card.name)) continue;
+        for (const NecCardDef& def : NEC_CARDS) {
+            if (std::strcmp(name, def.name)) continue;
             NecCard c;
             nec_card_fields(text, sym, c);
-            if ((this->*card.read)(c) != 0) return -1;
+            if ((this->*def.read)(c) != 0) return -1;
             break;
         }
+        track_groups();
+        if (!keeps_group()) std::memcpy(prev, card, 3);
     }
+    finish();
     return 0;
 }
 

@@ -144,8 +144,8 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
             y22 = cd(t.y22r, t.y22i);
             y12 = cd(t.y12r, t.y12i);
         }
-        Y[(std::size_t)i * P + i] += y11;
-        Y[(std::size_t)j * P + j] += y22;
+        Y[(std::size_t)i * P + i] += y11 + cd(t.ysh1r, t.ysh1i);
+        Y[(std::size_t)j * P + j] += y22 + cd(t.ysh2r, t.ysh2i);
         Y[(std::size_t)j * P + i] += y12;
         Y[(std::size_t)i * P + j] += y12;
     }

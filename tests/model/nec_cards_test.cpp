@@ -109,6 +109,30 @@ TEST(NecCards, HelixPitchRadiusAndWinding) {
     }
 }
 
+TEST(NecCards, EllipticHelix) {
+    // Semi-axes 0.2 (x) by 0.1 (y) at the start, growing to 0.4 by 0.2; one turn in 4 pieces,
+    // the left-hand one turning the other way. A y semi-axis of 0 makes the section circular.
+    struct Case {
+        const char* card;
+        double bx0, by0, bx4, by4;  // start and end of the turn
+        double qx, qy;              // end of the first quarter
+    } cases[] = {
+        {"GH 1 4 1 1 0.2 0.1 0.4 0.2 0.001\n", 0.2, 0, 0.4, 0, 0, 0.125},
+        {"GH 1 4 1 -1 0.2 0.1 0.4 0.2 0.001\n", 0.2, 0, 0.4, 0, 0, -0.125},
+        {"GH 1 4 1 1 0.2 0 0.4 0 0.001\n", 0.2, 0, 0.4, 0, 0, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        Model m;
+        std::string msg;
+        ASSERT_EQ(read_nec_text(std::string("CM\n") + c.card + "EX 0 1 1 0 1 0\nFR 0 1 0 0 300 0\n", m, msg), 0) << msg;
+        ASSERT_EQ(m.nwire(), 4);
+        expect_point(m.wires[0].a, c.bx0, c.by0, 0, "start");
+        expect_point(m.wires[0].b, c.qx, c.qy, 0.25, "quarter");
+        expect_point(m.wires[3].b, c.bx4, c.by4, 1, "end");
+    }
+}
+
 TEST(NecCards, MoveCopiesWithTagIncrement) {
     Model m;
     std::string msg;
@@ -159,7 +183,7 @@ TEST(NecCards, RotatedCopiesAndReflections) {
     Model m;
     std::string msg;
     ASSERT_EQ(read_nec_fixture("gr_gx.nec", m, msg), 0) << msg;
-    ASSERT_EQ(m.nwire(), 20);
+    ASSERT_EQ(m.nwire(), 40);
     // GR 10 4: tags 1, 11, 21, 31 turned by 0, 90, 180, 270 degrees about z.
     for (int k = 0; k < 4; k++) {
         const Wire& w = m.wires[k];
@@ -168,26 +192,21 @@ TEST(NecCards, RotatedCopiesAndReflections) {
         expect_point(w.a, c, s, 0.5, "rotated a");
         expect_point(w.b, 2 * c, 2 * s, 1, "rotated b");
     }
-    // GX 100 011: mirror in z (tags + 100), then everything in y (tags + 200); a mirrored
-    // copy runs from the image of the second end to the image of the first.
+    // GX 100 111: mirror in z (tags + 100), then everything in y (tags + 200), then
+    // everything in x (tags + 400), so that every copy keeps tags of its own. An image keeps
+    // the order of its ends: it starts at the image of the original's first end.
     const int base[5] = {1, 11, 21, 31, 7};
-    for (int i = 0; i < 5; i++) {
-        EXPECT_EQ(m.wires[i].tag, base[i]);
-        EXPECT_EQ(m.wires[5 + i].tag, base[i] + 100);
-        EXPECT_EQ(m.wires[10 + i].tag, base[i] + 200);
-        EXPECT_EQ(m.wires[15 + i].tag, base[i] + 300);
-    }
-    for (int i = 0; i < 5; i++) {
-        const Wire &o = m.wires[i], &z = m.wires[5 + i];
-        expect_point(z.a, o.b[0], o.b[1], -o.b[2], "z image a");
-        expect_point(z.b, o.a[0], o.a[1], -o.a[2], "z image b");
-        EXPECT_EQ(z.nseg, o.nseg);
-        EXPECT_EQ(z.radius, o.radius);
-    }
-    for (int i = 0; i < 10; i++) {
-        const Wire &o = m.wires[i], &y = m.wires[10 + i];
-        expect_point(y.a, o.b[0], -o.b[1], o.b[2], "y image a");
-        expect_point(y.b, o.a[0], -o.a[1], o.a[2], "y image b");
+    for (int c = 0; c < 8; c++)
+        for (int i = 0; i < 5; i++) EXPECT_EQ(m.wires[5 * c + i].tag, base[i] + 100 * c) << c;
+    for (int c = 1; c < 8; c++) {
+        const double sign[3] = {c & 4 ? -1.0 : 1.0, c & 2 ? -1.0 : 1.0, c & 1 ? -1.0 : 1.0};
+        for (int i = 0; i < 5; i++) {
+            const Wire &o = m.wires[i], &r = m.wires[5 * c + i];
+            expect_point(r.a, sign[0] * o.a[0], sign[1] * o.a[1], sign[2] * o.a[2], "image a");
+            expect_point(r.b, sign[0] * o.b[0], sign[1] * o.b[1], sign[2] * o.b[2], "image b");
+            EXPECT_EQ(r.nseg, o.nseg);
+            EXPECT_EQ(r.radius, o.radius);
+        }
     }
 }
 
@@ -254,8 +273,9 @@ TEST(NecCards, GroundCards) {
         int somm;
     } cases[] = {
         {"GE 0\n", GND_FREE, 13, 0.005, 0},
-        {"GE 1\n", GND_PERFECT, 13, 0.005, 0},
-        {"GE -1\n", GND_PERFECT, 13, 0.005, 0},
+        // GE 1 and -1 prepare the geometry for a ground; only a GN card brings one.
+        {"GE 1\n", GND_FREE, 13, 0.005, 0},
+        {"GE -1\n", GND_FREE, 13, 0.005, 0},
         {"GE\n", GND_FREE, 13, 0.005, 0},
         {"GE 1\nGN 1\n", GND_PERFECT, 13, 0.005, 0},
         {"GE 1\nGN -1\n", GND_FREE, 13, 0.005, 0},
@@ -263,6 +283,8 @@ TEST(NecCards, GroundCards) {
         {"GE 1\nGN 2 0 0 0 80 4\n", GND_REAL, 80, 4, 1},
         {"GN 2 0 0 0 80 4\nGE 1\n", GND_REAL, 80, 4, 1},  // GE does not undo a chosen ground
         {"GE 0\nGN 3 0 0 0 10 0.01\n", GND_REAL, 10, 0.01, 0},
+        {"GE 1\nGN 1\nGN 0 0 0 0 5 0.001\n", GND_REAL, 5, 0.001, 0},  // a later GN replaces
+        {"GE 1\nGN 2 0 0 0 80 4\nGN 1\n", GND_PERFECT, 80, 4, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cards);
@@ -277,14 +299,23 @@ TEST(NecCards, GroundCards) {
     }
 }
 
-TEST(NecCards, OnlyVoltageSourcesAreAccepted) {
-    for (int type : {1, 2, 3, 4, 6}) {
+TEST(NecCards, UnsupportedExcitationsNameTheSupportedOnes) {
+    struct Case {
+        int type;
+        const char* kind;
+    } cases[] = {{1, "incident plane wave"},
+                 {2, "incident plane wave"},
+                 {3, "incident plane wave"},
+                 {4, "elementary current source"},
+                 {6, "unknown type"}};
+    for (const Case& c : cases) {
         Model m;
         std::string msg;
         std::string deck =
-            std::string("CM\nCE\n") + DIPOLE + "GE 0\nEX " + std::to_string(type) + " 1 1 0 1 0\nFR 0 1 0 0 14 0\n";
+            std::string("CM\nCE\n") + DIPOLE + "GE 0\nEX " + std::to_string(c.type) + " 1 1 0 1 0\nFR 0 1 0 0 14 0\n";
         EXPECT_EQ(read_nec_text(deck, m, msg), -1);
-        EXPECT_EQ(msg, "line 5: only voltage sources (EX 0) are supported") << type;
+        EXPECT_EQ(msg, "line 5: EX " + std::to_string(c.type) + " (" + c.kind +
+                           ") is not supported; voltage sources (EX 0 and EX 5) are");
     }
 }
 
@@ -322,11 +353,15 @@ TEST(NecCards, MissingPartsReportedByTheModelChecks) {
     }
 }
 
-TEST(NecCards, DeckWithoutFrequencyIsRefused) {
+TEST(NecCards, DeckWithoutFrequencyRunsAtTheNecDefault) {
     Model m;
     std::string msg;
-    ASSERT_EQ(read_nec_text(std::string("CM\n") + DIPOLE + "EX 0 1 11 0 1 0\nXQ\nEN\n", m, msg), -1);
-    EXPECT_EQ(msg, "no frequency (FREQ) given");
+    ASSERT_EQ(read_nec_text(std::string("CM\n") + DIPOLE + "EX 0 1 11 0 1 0\nXQ\nEN\n", m, msg), 0) << msg;
+    EXPECT_DOUBLE_EQ(m.f0, 299.8e6);
+    EXPECT_DOUBLE_EQ(m.fmax, 299.8e6);
+    EXPECT_EQ(m.nfreq, 0);
+    ASSERT_EQ(m.warnings.size(), 1u);
+    EXPECT_EQ(m.warnings[0], "no FR card: computed at 299.8 MHz, the NEC-2 default frequency");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* EX_MSG = "only voltage sources (EX 0) are supported";
+// Decks refused for what cannot be computed: excitations other than voltage sources, and
+// surface patches.
+const char* REFUSED = "is not supported";
 
 std::vector<fs::path> corpus_decks() {
     std::vector<fs::path> decks;
@@ -68,7 +70,7 @@ TEST(NecCorpus, SegmentCountsAgreeWithNec2c) {
     std::ifstream in(nec_fixture("corpus_segments.tsv"));
     ASSERT_TRUE(in) << "missing corpus_segments.tsv";
     std::string line;
-    int considered = 0, agree = 0, excluded = 0, no_fr = 0;
+    int considered = 0, agree = 0, excluded = 0;
     std::ostringstream misses;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -79,19 +81,8 @@ TEST(NecCorpus, SegmentCountsAgreeWithNec2c) {
         Model m;
         std::string msg;
         int r = read_path(p, m, msg);
-        if (r != 0 && msg.find(EX_MSG) != std::string::npos) {
+        if (r != 0 && msg.find(REFUSED) != std::string::npos) {
             excluded++;
-            continue;
-        }
-        // A deck without an FR card is refused with the frequency message; its geometry was
-        // still read, so its segment count is compared all the same.
-        if (r != 0 && msg == "no frequency (FREQ) given") {
-            no_fr++;
-            excluded++;
-            if (nec_total_segments(m) != expect)
-                misses << "  " << line.substr(0, tab) << " (no FR): segments " << nec_total_segments(m) << " vs "
-                       << expect << "\n";
-            EXPECT_EQ(nec_total_segments(m), expect) << line;
             continue;
         }
         considered++;
@@ -101,8 +92,8 @@ TEST(NecCorpus, SegmentCountsAgreeWithNec2c) {
             misses << "  " << line.substr(0, tab) << ": " << (r == 0 ? "" : msg) << " segments "
                    << nec_total_segments(m) << " vs " << expect << "\n";
     }
-    std::printf("nec2c agreement: %d of %d (%d excluded: %d for their EX type, %d without FR)\n%s", agree, considered,
-                excluded, excluded - no_fr, no_fr, misses.str().c_str());
+    std::printf("nec2c agreement: %d of %d (%d refused for their excitation or surface patches)\n%s", agree, considered,
+                excluded, misses.str().c_str());
     ASSERT_GT(considered, 0);
     EXPECT_GE(agree, 0.98 * considered) << misses.str();
 }
@@ -131,7 +122,7 @@ TEST(NecCorpus, SymbolDecksReadToTheirGeometry) {
         std::string msg;
         int r = read_path(p, m, msg);
         bool ok =
-            r == 0 || msg == "no wires defined" || msg == "no source defined" || msg.find(EX_MSG) != std::string::npos;
+            r == 0 || msg == "no wires defined" || msg == "no source defined" || msg.find(REFUSED) != std::string::npos;
         for (const Wire& w : m.wires) {
             double len = std::sqrt((w.a[0] - w.b[0]) * (w.a[0] - w.b[0]) + (w.a[1] - w.b[1]) * (w.a[1] - w.b[1]) +
                                    (w.a[2] - w.b[2]) * (w.a[2] - w.b[2]));

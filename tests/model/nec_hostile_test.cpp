@@ -80,7 +80,7 @@ TEST(NecHostile, OverlongLines) {
     std::string padded = "GW 1 3 1 0 0 2 0 0 0.001" + std::string(100000, ' ') + "GW 2 3 0 0 0 0 0 1 0.001";
     deck = "CM\n" + padded + "\nGE 0\nEX 2 1 1 0 1 0\n";
     EXPECT_EQ(read_nec_text(deck, m, msg), -1);
-    EXPECT_EQ(msg, "line 4: only voltage sources (EX 0) are supported");
+    EXPECT_EQ(msg.rfind("line 4: EX 2 ", 0), 0u) << msg;
     ASSERT_EQ(read_nec_text("CM\n" + padded + "\n" + TAIL, m, msg), 0) << msg;
     EXPECT_EQ(m.nwire(), 1);
     // 100 000 characters of one word with no line end at all.

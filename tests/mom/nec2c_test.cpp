@@ -14,33 +14,12 @@
 #include "mesh/mesh.h"
 #include "model/model.h"
 #include "mom/solve.h"
+#include "nec2c_report.h"
 
 using cd = std::complex<double>;
 
-namespace {
-
-// Input impedance from the "ANTENNA INPUT PARAMETERS" block of a nec2c report.
-bool nec2c_zin(const std::string& report, cd& z) {
-    std::ifstream in(report);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find("ANTENNA INPUT PARAMETERS") == std::string::npos) continue;
-        for (int k = 0; k < 3 && std::getline(in, line);) k++;
-        std::istringstream row(line);
-        double v[10];
-        for (double& x : v)
-            if (!(row >> x)) return false;
-        z = cd(v[6], v[7]);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 TEST(CrossCheck, DipoleImpedanceAgreesWithNec2c) {
-    const char* exe = "/usr/bin/nec2c";
-    if (std::system((std::string("test -x ") + exe).c_str()) != 0) GTEST_SKIP() << "nec2c not installed";
+    if (!nec2c::installed()) GTEST_SKIP() << "nec2c not installed";
     const std::string dir = testing::TempDir();
     for (double mhz : {280.0, 299.792458, 320.0}) {
         const std::string deck = dir + "mom_dipole.nec", report = dir + "mom_dipole.out";
@@ -49,9 +28,10 @@ TEST(CrossCheck, DipoleImpedanceAgreesWithNec2c) {
             d << "CM dipole\nCE\nGW 1 21 0 0 -0.25 0 0 0.25 0.001\nGE 0\nEX 0 1 11 0 1 0\n"
               << "FR 0 1 0 0 " << mhz << " 0\nXQ\nEN\n";
         }
-        ASSERT_EQ(std::system((std::string(exe) + " -i " + deck + " -o " + report + " > /dev/null 2>&1").c_str()), 0);
-        cd zref;
-        ASSERT_TRUE(nec2c_zin(report, zref));
+        ASSERT_TRUE(nec2c::run(deck, report));
+        auto z = nec2c::source_impedances(report);
+        ASSERT_EQ(z.size(), 1u);
+        const cd zref = z[0];
 
         Model model;
         Mesh mesh;
