@@ -102,6 +102,16 @@ static bool rewrite(const std::string& s, int depth, std::string& out) {
     size_t n = s.size(), i = 0;
     while (i < n) {
         unsigned char c = (unsigned char)s[i];
+        if (c == '#' && i + 1 < n && (std::isdigit((unsigned char)s[i + 1]) || s[i + 1] == '.')) {
+            // A wire gauge: "#12" is the radius of AWG 12 in metres, and may take part in
+            // an expression ("#12/ft").
+            const char* p = s.c_str() + i + 1;
+            char* end;
+            double gauge = std::strtod(p, &end);
+            out += num_text(nec_awg_radius(gauge));
+            i += 1 + (size_t)(end - p);
+            continue;
+        }
         if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit((unsigned char)s[i + 1]))) {
             const char* p = s.c_str() + i;
             char* end;
@@ -209,21 +219,15 @@ static bool whole_number(const char* s, double* v) {
     return end != s && *end == 0;
 }
 
-static void convert(const char* f, bool sym, int* iv, double* fv, bool* pct) {
+static void convert(const char* f, int* iv, double* fv, bool* pct) {
     double x;
-    if (whole_number(f, &x) || !sym) {
+    if (whole_number(f, &x)) {
         *iv = token_int(f);
         *fv = std::atof(f);
         return;
     }
     size_t len = std::strlen(f);
-    if (f[0] == '#' && len > 1) {
-        if (nec_eval(f + 1, &x) == 0) {
-            *fv = nec_awg_radius(x);
-            *iv = 0;
-            return;
-        }
-    } else if (len > 1 && f[len - 1] == '%') {
+    if (len > 1 && f[len - 1] == '%') {
         std::string body(f, len - 1);
         if (nec_eval(body.c_str(), &x) == 0) {
             *fv = x;
@@ -246,7 +250,7 @@ static int paren_balance(const char* s) {
     return b;
 }
 
-void nec_card_fields(const char* text, bool sym, NecCard& c) {
+void nec_card_fields(const char* text, NecCard& c) {
     c = NecCard();
     std::string orig(text);
     std::vector<char> buf(orig.begin(), orig.end());
@@ -255,7 +259,7 @@ void nec_card_fields(const char* text, bool sym, NecCard& c) {
     int nt = model_tokenize(buf.data(), tok, NEC_MAXTOK);
     std::vector<std::string> fields;
     for (int i = 0; i < nt; i++) {
-        int b = sym ? paren_balance(tok[i]) : 0;
+        int b = paren_balance(tok[i]);
         if (b <= 0) {
             fields.emplace_back(tok[i]);
             continue;
@@ -270,7 +274,7 @@ void nec_card_fields(const char* text, bool sym, NecCard& c) {
         i = j;
     }
     c.nfield = (int)fields.size();
-    for (int i = 0; i < c.nfield && i < NEC_NFIELD; i++) convert(fields[i].c_str(), sym, &c.iv[i], &c.fv[i], &c.pct[i]);
+    for (int i = 0; i < c.nfield && i < NEC_NFIELD; i++) convert(fields[i].c_str(), &c.iv[i], &c.fv[i], &c.pct[i]);
 }
 
 int nec_symbols(const char* text, char* bad, int badlen) {

@@ -1,5 +1,5 @@
 // Fields of one NEC-2 card, and the symbol extension of later NEC dialects: SY cards define
-// variables, and once a deck has used SY a field may be a symbol or an expression.
+// variables, and a field may be a symbol or an expression.
 #pragma once
 
 constexpr int NEC_NFIELD = 16;  // fields converted per card
@@ -12,11 +12,12 @@ struct NecCard {
     bool pct[NEC_NFIELD] = {false};  // written "nn%": a position along a tag, in percent
 };
 
-// Splits the text after a card name into fields and converts the first NEC_NFIELD. Plain
-// decks (sym false) read numbers as atoi/atof do. With sym, a field that is not wholly a
-// number is evaluated as an expression ("#nn": wire-gauge radius in metres, "nn%": a
-// percentage); a field that cannot be evaluated still reads as atoi/atof read it.
-void nec_card_fields(const char* text, bool sym, NecCard& c);
+// Splits the text after a card name into fields and converts the first NEC_NFIELD. A field
+// that is wholly a number reads as atoi/atof read it; any other is evaluated as an expression
+// ("#nn": wire-gauge radius in metres, "nn%": a percentage; units such as "ft" appear in
+// decks with and without SY cards). A field that cannot be evaluated still reads as atoi/atof
+// read it.
+void nec_card_fields(const char* text, NecCard& c);
 
 // Evaluates an expression of the symbol dialect: trigonometric functions in degrees, int,
 // min, max, sqr, unit names (mm, cm, in, ft, pF, nF, uF, nH, uH) alone or after a number.

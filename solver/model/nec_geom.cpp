@@ -167,8 +167,9 @@ void nec_reflect(std::vector<Wire>& w, int code, int tag_inc) {
     }
 }
 
-void nec_scale(std::vector<Wire>& w, double f) {
+void nec_scale(std::vector<Wire>& w, double f, int tag_from, int tag_to) {
     for (Wire& x : w) {
+        if (tag_from > 0 && (x.tag < tag_from || x.tag > tag_to)) continue;
         for (int j = 0; j < 3; j++) {
             x.a[j] *= f;
             x.b[j] *= f;

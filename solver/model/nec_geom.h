@@ -43,5 +43,6 @@ void nec_reflect(std::vector<Wire>& w, int code, int tag_inc);
 // Number of reflections code selects (0 .. 3).
 int nec_reflect_count(int code);
 
-// Multiplies all coordinates and radii by f.
-void nec_scale(std::vector<Wire>& w, double f);
+// Multiplies all coordinates and radii by f; with tag_from > 0 only those of the wires whose
+// tags lie in tag_from .. tag_to.
+void nec_scale(std::vector<Wire>& w, double f, int tag_from, int tag_to);

@@ -100,7 +100,6 @@ struct NecReader {
     char* msg;
     int msglen;
     int line = 0;
-    bool sym = false;               // an SY card has been read: fields may be expressions
     char pending[CARD_LINE] = {0};  // a line read ahead and not consumed
     bool has_pending = false;
     double nsegs = 0;      // segments of all wires so far, kept as wires are added
@@ -203,7 +202,7 @@ struct NecReader {
             if (next(buf)) {
                 if (std::toupper((unsigned char)buf[0]) == 'G' && std::toupper((unsigned char)buf[1]) == 'C') {
                     NecCard gc;
-                    nec_card_fields(cut_comment(buf + 2), sym, gc);
+                    nec_card_fields(cut_comment(buf + 2), gc);
                     if (gc.nfield >= 5) {
                         // Segment lengths and radii taper geometrically (RDEL, RAD1, RAD2);
                         // the mean radius stands for the wire where one radius is needed.
@@ -310,15 +309,18 @@ struct NecReader {
         m.title[n] = 0;
     }
 
-    // A factor of 0 would shrink every wire to a point of radius 0.
+    // A factor of 0 would shrink every wire to a point of radius 0. Tags 1 and 2 both positive
+    // name a range of tags to scale (an extension some NEC-2 programs use to size copies of
+    // one design); otherwise all wires are scaled.
     int card_gs(const NecCard& c) {
         if (!(c.fv[2] > 0)) return fail("scale factor %g is not positive", c.fv[2]);
-        nec_scale(m.wires, c.fv[2]);
+        bool range = c.iv[0] > 0 && c.iv[1] >= c.iv[0];
+        nec_scale(m.wires, c.fv[2], range ? c.iv[0] : 0, range ? c.iv[1] : 0);
         return check_finite(0);
     }
 
-    // GE 1 or -1 only prepares the geometry for a ground that a GN card must bring, so the
-    // end of the geometry is read like any card that changes nothing here.
+    // The ground comes from GN alone: GE 1 or -1 only prepares the geometry for a ground that
+    // a GN card must bring, so GE is not in the card table.
     int card_gn(const NecCard& c) {
         if (c.iv[0] == 1)
             m.ground = GND_PERFECT;
@@ -337,9 +339,10 @@ struct NecReader {
 
     int card_ex(const NecCard& c) {
         if (c.iv[0] != 0 && c.iv[0] != 5) {
-            static const char* KIND[] = {"", "incident plane wave", "incident plane wave", "incident plane wave",
-                                         "elementary current source"};
-            const char* kind = c.iv[0] >= 1 && c.iv[0] <= 4 ? KIND[c.iv[0]] : "unknown type";
+            static const char* KIND[] = {
+                "", "incident plane wave", "incident plane wave", "incident plane wave", "elementary current source",
+                "", "current source"};
+            const char* kind = c.iv[0] >= 1 && c.iv[0] <= 6 ? KIND[c.iv[0]] : "unknown type";
             return fail("EX %d (%s) is not supported; voltage sources (EX 0 and EX 5) are", c.iv[0], kind);
         }
         if (std::strcmp(prev, "EX") != 0) m.sources.clear();
@@ -432,6 +435,13 @@ struct NecReader {
             warn_once("EK", "EK extended thin-wire kernel is not modelled; the thin-wire kernel is used");
         return 0;
     }
+    // Reference impedance for the standing-wave ratio, a card of some NEC-2 programs
+    // (spelled with a zero or the letter O).
+    int card_z0(const NecCard& c) {
+        if (c.fv[0] > 0) m.z0ref = c.fv[0];
+        return 0;
+    }
+
     int card_kh(const NecCard&) {
         warn_once("KH", "KH interaction approximation is not modelled; all interactions are computed in full");
         return 0;
@@ -510,8 +520,8 @@ struct NecReader {
 
 // The cards read into the model, each with the member that reads its fields, and the cards
 // that are refused or warned about; every other card (program control, output requests) is
-// skipped. Comment cards, the symbol card SY and
-// the end card EN are text rather than fields and are handled before the table.
+// skipped. Comment cards, the symbol card SY and the end cards EN and NX are text rather than
+// fields and are handled before the table.
 struct NecCardDef {
     const char* name;
     int (NecReader::*read)(const NecCard& c);  // 0, or -1 with the message set
@@ -524,7 +534,7 @@ const NecCardDef NEC_CARDS[] = {
     {"LD", &NecReader::card_ld},    {"TL", &NecReader::card_tl},    {"NT", &NecReader::card_nt},
     {"FR", &NecReader::card_fr},    {"SP", &NecReader::card_patch}, {"SM", &NecReader::card_patch},
     {"SC", &NecReader::card_patch}, {"GD", &NecReader::card_gd},    {"EK", &NecReader::card_ek},
-    {"KH", &NecReader::card_kh},
+    {"KH", &NecReader::card_kh},    {"Z0", &NecReader::card_z0},    {"ZO", &NecReader::card_z0},
 };
 
 int NecReader::run() {
@@ -552,13 +562,12 @@ int NecReader::run() {
             int r = nec_symbols(text, bad, sizeof bad);
             if (r == -1) return fail("cannot evaluate '%s'", bad);
             if (r == -2) return fail("too many symbols, cannot define '%s'", bad);
-            sym = true;
             continue;
         }
         for (const NecCardDef& def : NEC_CARDS) {
             if (std::strcmp(name, def.name)) continue;
             NecCard c;
-            nec_card_fields(text, sym, c);
+            nec_card_fields(text, c);
             if ((this->*def.read)(c) != 0) return -1;
             break;
         }

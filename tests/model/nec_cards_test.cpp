@@ -265,6 +265,23 @@ TEST(NecCards, LinearSweep) {
     EXPECT_NEAR(m.f0, 14.175e6, 1e-6);
 }
 
+TEST(NecCards, ScaleByTagRangeAndReferenceImpedance) {
+    // GS with both tag fields positive scales only those tags (copies of one design sized
+    // for other bands); with either field 0 it scales everything. Z0 (or ZO) sets the
+    // reference impedance.
+    Model m;
+    std::string msg;
+    std::string wires = "CM\nGW 1 5 0 0 -1 0 0 1 0.001\nGW 2 5 1 0 -1 1 0 1 0.001\nGW 3 5 2 0 -1 2 0 1 0.001\n";
+    ASSERT_EQ(read_nec_text(wires + "GS 2 3 0.5\nGS 0 3 2\nGE 0\nEX 0 1 3 0 1 0\nFR 0 1 0 0 14 0\nZO 200\n", m, msg), 0)
+        << msg;
+    ASSERT_EQ(m.nwire(), 3);
+    expect_point(m.wires[0].b, 0, 0, 2, "tag 1: scaled by 2 only");
+    expect_point(m.wires[1].b, 1, 0, 1, "tag 2: by 0.5 and 2");
+    expect_point(m.wires[2].b, 2, 0, 1, "tag 3: by 0.5 and 2");
+    EXPECT_NEAR(m.wires[1].radius, 0.001, TOL);
+    EXPECT_DOUBLE_EQ(m.z0ref, 200);
+}
+
 TEST(NecCards, GroundCards) {
     struct Case {
         const char* cards;
@@ -303,11 +320,8 @@ TEST(NecCards, UnsupportedExcitationsNameTheSupportedOnes) {
     struct Case {
         int type;
         const char* kind;
-    } cases[] = {{1, "incident plane wave"},
-                 {2, "incident plane wave"},
-                 {3, "incident plane wave"},
-                 {4, "elementary current source"},
-                 {6, "unknown type"}};
+    } cases[] = {{1, "incident plane wave"},       {2, "incident plane wave"}, {3, "incident plane wave"},
+                 {4, "elementary current source"}, {6, "current source"},      {7, "unknown type"}};
     for (const Case& c : cases) {
         Model m;
         std::string msg;

@@ -54,16 +54,21 @@ TEST(NecSymbols, FieldsReadSymbolsAndExpressions) {
     }
 }
 
-TEST(NecSymbols, OnlyDecksWithSymbolsEvaluateFields) {
+TEST(NecSymbols, FieldsAreExpressionsWithOrWithoutSymbols) {
     Model m;
     std::string msg;
-    // Without SY a field is read by the standard conversions: "2*3" is 2, "pi" is 0.
-    ASSERT_EQ(read_cards("GW 1 2*3 0 0 0 0 0 1 0.001\nGW 2 3 0 0 0 pi 0 1 0.001", m, msg), 0) << msg;
-    EXPECT_EQ(m.wires[0].nseg, 2);
-    EXPECT_EQ(m.wires[1].b[0], 0);
-    ASSERT_EQ(read_cards("SY k=1\nGW 1 2*3 0 0 0 0 0 1 0.001\nGW 2 3 0 0 0 pi 0 1 0.001", m, msg), 0) << msg;
-    EXPECT_EQ(m.wires[0].nseg, 6);
-    EXPECT_NEAR(m.wires[1].b[0], PI, 1e-12);
+    // Decks of the symbol dialect use units and gauges without any SY card ("GS 0 0 ft",
+    // radius "#12/ft": AWG 12 in feet, so that the scaling gives metres again).
+    for (const char* sy : {"", "SY k=1\n"}) {
+        SCOPED_TRACE(sy);
+        ASSERT_EQ(
+            read_cards(std::string(sy) + "GW 1 2*3 0 0 0 0 0 1 #12/ft\nGW 2 3 0 0 0 pi 0 1 0.001\nGS 0 0 ft", m, msg),
+            0)
+            << msg;
+        EXPECT_EQ(m.wires[0].nseg, 6);
+        EXPECT_NEAR(m.wires[0].radius, nec_awg_radius(12), 1e-15);
+        EXPECT_NEAR(m.wires[1].b[0], PI * 0.3048, 1e-12);
+    }
     // A field that is neither a number nor an expression still reads as 0.
     ASSERT_EQ(read_cards("SY k=1\nGW 1 3 0 0 0 nosuch 0 1 0.001", m, msg), 0) << msg;
     EXPECT_EQ(m.wires[0].b[0], 0);
