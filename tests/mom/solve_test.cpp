@@ -191,10 +191,10 @@ TEST(Solve, FeedImpedanceAgreesWithTextbookElimination) {
         model.gnd_eps = 13;
         model.gnd_sigma = 0.005;
         Mesh mesh = tc.ground == GND_FREE
-                        ? build_mesh({dipole(0.25, 1e-3, tc.nseg)})
-                        : build_mesh({WireSpec{{0, -0.26, 0.3}, {0, 0.26, 0.3}, tc.nseg, 2e-3, 3.5e7},
-                                      WireSpec{{0.2, -0.25, 0.3}, {0.2, 0.25, 0.3}, tc.nseg, 2e-3},
-                                      WireSpec{{0.35, -0.23, 0.3}, {0.35, 0.23, 0.3}, tc.nseg, 1e-3}});
+                        ? test_mesh({dipole(0.25, 1e-3, tc.nseg)})
+                        : test_mesh({TestWire{{0, -0.26, 0.3}, {0, 0.26, 0.3}, tc.nseg, 2e-3, 3.5e7},
+                                      TestWire{{0.2, -0.25, 0.3}, {0.2, 0.25, 0.3}, tc.nseg, 2e-3},
+                                      TestWire{{0.35, -0.23, 0.3}, {0.35, 0.23, 0.3}, tc.nseg, 1e-3}});
         model.sources = {source_at(unk_at(mesh, 0, 0, tc.feed_z), cd(1, 0.5))};
         Load l;
         l.kind = 0;
@@ -211,11 +211,11 @@ TEST(Solve, FeedImpedanceAgreesWithTextbookElimination) {
         ctx.mesh = &mesh;
         ctx.z = z.data();
         ctx.ld = n;
-        const double w = 2 * kPi * kF;
+        const double w = 2 * PI * kF;
         ctx.ground = ground_image(model, w);
-        ctx.k = w / kC0;
-        ctx.jwmu = cd(0, w * 1.2566370614359173e-6);
-        ctx.inv_jweps = 1.0 / cd(0, w * 8.854187817620389e-12);
+        ctx.k = w / C0;
+        ctx.jwmu = cd(0, w * MU0);
+        ctx.inv_jweps = 1.0 / cd(0, w * EPS0);
         fill_matrix(ctx);
         fill_distributed(model, mesh, kF, z.data(), n);
         fill_lumped(model, kF, z.data(), n, n);
@@ -236,9 +236,9 @@ TEST(Solve, CurrentsDoNotDependOnThreadCount) {
     model.ground = GND_REAL;
     model.gnd_eps = 13;
     model.gnd_sigma = 0.005;
-    Mesh mesh = build_mesh({WireSpec{{0, -0.26, 0.3}, {0, 0.26, 0.3}, 200, 2e-3},
-                            WireSpec{{0.2, -0.25, 0.3}, {0.2, 0.25, 0.3}, 200, 2e-3},
-                            WireSpec{{0.35, -0.23, 0.3}, {0.35, 0.23, 0.3}, 200, 1e-3}});
+    Mesh mesh = test_mesh({TestWire{{0, -0.26, 0.3}, {0, 0.26, 0.3}, 200, 2e-3},
+                            TestWire{{0.2, -0.25, 0.3}, {0.2, 0.25, 0.3}, 200, 2e-3},
+                            TestWire{{0.35, -0.23, 0.3}, {0.35, 0.23, 0.3}, 200, 1e-3}});
     model.sources = {source_at(unk_at(mesh, 0, 0, 0.3))};
     std::vector<cd> first;
     for (int threads : {1, 2, 3}) {
