@@ -7,13 +7,13 @@
 #include <complex>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/gauss.h"
-#include "mom/lu.h"
+#include "mom/lu/textbook.h"
 
 namespace tuberef {
 
 using cd = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
 
 // Nodes and weights on [lo, hi] of a composite 16-point Gauss rule whose pieces shrink
 // geometrically (factor 1/2, down to 1e-9 of the span) towards the point c in [lo, hi],
@@ -56,7 +56,7 @@ inline void tube_pair(double L, double d, double ao, double as, double k, cd r[4
     graded_towards(0, 1, std::clamp(d, 0.0, 1.0), hx, hw, touching && d >= 0);
     ux.insert(ux.end(), hx.begin(), hx.end());
     uw.insert(uw.end(), hw.begin(), hw.end());
-    graded_towards(0, kPi, 0, px, pw, touching);
+    graded_towards(0, PI, 0, px, pw, touching);
     for (int i = 0; i < 4; i++) r[i] = 0;
     for (size_t i = 0; i < ux.size(); i++) {
         const double u = ux[i], z = L * (u - d);
@@ -76,7 +76,7 @@ inline void tube_pair(double L, double d, double ao, double as, double k, cd r[4
         for (size_t j = 0; j < px.size(); j++) {
             const double sh = std::sin(px[j] / 2);
             const double R = std::sqrt(z * z + (ao - as) * (ao - as) + 4 * ao * as * sh * sh);
-            g += pw[j] / kPi * std::exp(cd(0, -k * R)) / (4 * kPi * R);
+            g += pw[j] / PI * std::exp(cd(0, -k * R)) / (4 * PI * R);
         }
         for (int m = 0; m < 4; m++) r[m] += uw[i] * L * L * p[m] * g;
     }
