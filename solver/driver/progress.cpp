@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "common/parallel.h"
+#include "mom/dist.h"
 #include "mom/solve.h"
 
 #ifdef _WIN32
@@ -71,11 +72,14 @@ private:
 }  // namespace
 
 int solve_with_progress(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
-                        std::complex<double>* src_cur, int quiet) {
-    if (quiet || solve_expected_seconds(mesh.nseg, mesh.nunk, par_threads()) < SHOW_AFTER_S ||
+                        std::complex<double>* src_cur, int quiet, int spread) {
+    auto solve = spread ? dist_solve_freq : solve_freq;
+    const int procs = spread ? dist_size() : 1;
+    if (quiet || dist_rank() != 0 ||
+        solve_expected_seconds(mesh.nseg, mesh.nunk, par_threads() * procs) < SHOW_AFTER_S ||
         !KELMO_ISATTY(KELMO_FILENO(stderr)))
-        return solve_freq(model, mesh, f, cur, sol, src_cur);
+        return solve(model, mesh, f, cur, sol, src_cur, nullptr);
     SolveMonitor mon;
     ProgressLine line(mon, f);
-    return solve_freq(model, mesh, f, cur, sol, src_cur, &mon);
+    return solve(model, mesh, f, cur, sol, src_cur, &mon);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/run.h"
+#include "mom/dist.h"
 #include "optim/check.h"
 #include "optim/optim.h"
 
@@ -29,8 +30,12 @@ int usage() {
 int kelmo_main(int argc, char** argv) {
     // The two special modes need an argument after their word; "kelmo -opt" alone is a
     // plain run of a model named "-opt".
-    if (argc > 2 && !std::strcmp(argv[1], "-opt")) return opt_main(argc, argv);
-    if (argc > 2 && !std::strcmp(argv[1], "-check")) return check_main(argc, argv);
+    // They solve many small models one after another on one process; the others of a
+    // parallel launch have nothing to do.
+    const bool opt = argc > 2 && !std::strcmp(argv[1], "-opt"), check = argc > 2 && !std::strcmp(argv[1], "-check");
+    if ((opt || check) && dist_rank() != 0) return EXIT_OK;
+    if (opt) return opt_main(argc, argv);
+    if (check) return check_main(argc, argv);
     return run_main(argc, argv);
 }
 

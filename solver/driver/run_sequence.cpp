@@ -18,6 +18,7 @@
 #include "farfield/pattern.h"
 #include "ground/ground.h"
 #include "mesh/mesh.h"
+#include "mom/dist.h"
 #include "mom/solve.h"
 
 long long run_clock_ms() {
@@ -62,9 +63,16 @@ void pattern_dims(const Model& model, RunResult& res) {
 
 // A solve that found no memory for its matrix: say how much it needed.
 int solve_nomem(const Model& model, const Mesh& mesh) {
-    const int n = solve_order(model, mesh);
-    const double gb = (double)n * n * sizeof(std::complex<double>) / 1e9;
-    printf("ERROR: the matrix of %d unknowns needs %.3g GB and could not be allocated\n", n, gb);
+    char msg[512];
+    dist_nomem_text(solve_order(model, mesh), msg, (int)sizeof msg);
+    printf("ERROR: %s\n", msg);
+    return EXIT_SOLVE;
+}
+
+// The error line of a frequency that could not be solved; its exit code.
+int solve_failed(const Model& model, const Mesh& mesh, int rc, double f) {
+    if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
+    printf("ERROR: singular matrix at %.6g MHz\n", f / 1e6);
     return EXIT_SOLVE;
 }
 
@@ -81,16 +89,19 @@ int preview(Model& model, Mesh& mesh, const RunOptions& opt) {
 }  // namespace
 
 int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
+    // In a parallel launch every process runs this sequence; the first one alone writes.
+    const int rank = dist_rank(), nproc = dist_size();
+    const bool root = rank == 0;
     Mesh mesh;
     char msg[512] = {0};
     if (mesh_build(model, mesh, model.f0, msg, (int)sizeof msg) != 0) {
         printf("ERROR: %s\n", msg);
         fflush(stdout);
-        if (opt.preview) write_mesh_error(opt.outdir, msg);
+        if (opt.preview && root) write_mesh_error(opt.outdir, msg);
         return EXIT_MESH;
     }
-    make_out_dir(opt.outdir);
-    if (opt.preview) return preview(model, mesh, opt);
+    if (root) make_out_dir(opt.outdir);
+    if (opt.preview) return root ? preview(model, mesh, opt) : EXIT_OK;
 
     RunResult res;
     pattern_dims(model, res);
@@ -106,34 +117,58 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     res.cur.assign((size_t)mesh.nunk, 0.0);
     res.src_cur.assign((size_t)model.nsrc(), 0.0);
     const std::vector<double> freqs = sweep_points(model);
+    // With several processes the sweep's frequencies are shared out when each process can
+    // hold a whole matrix; otherwise every matrix is spread over all of them.
+    const bool spread_sweep = nproc > 1 && freqs.size() > 1 && dist_spread_sweep(solve_order(model, mesh));
+    const int spread = nproc > 1 && !spread_sweep;
     // A sweep point at exactly the design frequency is the design solve: its currents and
     // figures serve both, so the frequency is filled and factored once.
     std::vector<std::complex<double>> sweep_cur((size_t)mesh.nunk);
-    bool design_done = false;
+    size_t idesign = freqs.size();
+    for (size_t i = freqs.size(); i-- > 0;)
+        if (freqs[i] == model.f0) idesign = i;
+    // Shared out, the points go round the processes with the design point on the first, which
+    // alone has the design currents; the first process receives the others' rows in order.
+    const size_t shift = idesign < freqs.size() ? idesign % (size_t)nproc : 0;
+    auto owner = [&](size_t i) { return spread_sweep ? (int)((i + (size_t)nproc - shift) % (size_t)nproc) : rank; };
     // The design solve's own figures: radiated power, and the summary with beam widths.
     auto design_figures = [&]() {
         prad_record(model, mesh, res.cur.data(), res.design);
         pattern_summary(model, mesh, model.f0, res.cur.data(), res.design.pin, res.design, &res.bwaz, &res.bwel);
     };
+    int failed = SOLVE_OK;  // first failure of this process's points
     for (size_t i = 0; i < freqs.size(); ++i) {
-        const bool design = !design_done && freqs[i] == model.f0;
+        const bool design = i == idesign;
         FreqSolution sol;
-        const int rc = solve_with_progress(model, mesh, freqs[i], design ? res.cur.data() : sweep_cur.data(), sol,
-                                           design ? res.src_cur.data() : nullptr, opt.quiet);
+        int rc = failed;
+        if (owner(i) != rank) {
+            if (!root) continue;
+            rc = dist_recv_point(owner(i), sol);
+        } else if (failed == SOLVE_OK) {
+            rc = solve_with_progress(model, mesh, freqs[i], design ? res.cur.data() : sweep_cur.data(), sol,
+                                     design ? res.src_cur.data() : nullptr, opt.quiet, spread);
+            if (rc == SOLVE_OK && design) {
+                res.design = sol;
+                design_figures();
+                // The summary does not depend on the beam widths asked for with it.
+                sol.ps = res.design.ps;
+            } else if (rc == SOLVE_OK) {
+                pattern_summary(model, mesh, freqs[i], sweep_cur.data(), sol.pin, sol, nullptr, nullptr);
+            }
+        }
+        if (!root) {
+            // A process that failed sends its failure for the rest of its points.
+            if (spread_sweep) dist_send_point(rc, sol);
+            failed = rc;
+            continue;
+        }
         if (rc != SOLVE_OK) {
-            if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
-            printf("ERROR: singular matrix at %.6g MHz\n", freqs[i] / 1e6);
-            return EXIT_SOLVE;
+            if (failed == SOLVE_OK) failed = solve_failed(model, mesh, rc, freqs[i]);
+            if (!spread_sweep) return failed;
+            // The other processes' rows still arrive; taken in, they end the run cleanly.
+            continue;
         }
-        if (design) {
-            res.design = sol;
-            design_figures();
-            // The summary does not depend on the beam widths asked for with it.
-            sol.ps = res.design.ps;
-            design_done = true;
-        } else {
-            pattern_summary(model, mesh, freqs[i], sweep_cur.data(), sol.pin, sol, nullptr, nullptr);
-        }
+        if (failed != SOLVE_OK) continue;
         if (!opt.quiet) {
             if (i == 0) report_sweep_heading(stdout);
             report_sweep_row(stdout, sol);
@@ -141,10 +176,13 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
         }
         res.sweep.push_back(sol);
     }
+    if (failed != SOLVE_OK) return root ? failed : EXIT_SOLVE;
+    // Shared out, the rest of the run is the first process's alone.
+    if (spread_sweep && !root) return EXIT_OK;
 
-    if (!design_done) {
-        const int rc =
-            solve_with_progress(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data(), opt.quiet);
+    if (idesign == freqs.size()) {
+        const int rc = solve_with_progress(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data(),
+                                           opt.quiet, spread);
         if (rc != SOLVE_OK) {
             if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
             printf("ERROR: singular matrix\n");
@@ -159,13 +197,15 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
     res.gh.assign(npat, 0.f);
     res.gr.assign(npat, 0.f);
     res.gl.assign(npat, 0.f);
-    pattern_grid(model, mesh, model.f0, res.cur.data(), res.design.pin, res.nth, res.nph, res.dth, res.dph,
-                 res.gt.data(), res.gv.data(), res.gh.data(), res.gr.data(), res.gl.data());
+    if (root)
+        pattern_grid(model, mesh, model.f0, res.cur.data(), res.design.pin, res.nth, res.nph, res.dth, res.dph,
+                     res.gt.data(), res.gv.data(), res.gh.data(), res.gr.data(), res.gl.data());
 
     // Decks fix their segment counts on the cards, so a denser mesh cannot be made for them.
     if (opt.conv && !model.is_nec) {
-        if (conv_check(model, model.f0, res.design.zin, res.convz, res.convdz) == 0) res.conv_done = 1;
+        if (conv_check(model, model.f0, res.design.zin, res.convz, res.convdz, spread) == 0) res.conv_done = 1;
     }
+    if (!root) return EXIT_OK;
 
     res.runtime = (double)(run_clock_ms() - t0_ms) / 1000.0;
 

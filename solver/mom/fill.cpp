@@ -64,9 +64,9 @@ void fill_seg(int i, void* vctx) {
     const RefShape* rs = ctx.refs + ctx.ref_off[s];
 
     const int npass = ctx.ground.rule != IMAGE_NONE ? 2 : 1;
-    for (int p = 0; p < mesh.nseg; p++) {
+    for (int ip = 0; ip < ctx.nsrc; ip++) {
+        const int p = ctx.src[ip];
         const int nrp = ctx.ref_off[p + 1] - ctx.ref_off[p];
-        if (nrp == 0) continue;
         const Segment& sp = mesh.segs[(size_t)p];
         const RefShape* rp = ctx.refs + ctx.ref_off[p];
         for (int w = 0; w < npass; w++) {
@@ -93,12 +93,14 @@ void fill_seg(int i, void* vctx) {
             if (w == 1 && ctx.somm) somm_pair(*ctx.somm, ss.a, ss.dir, ss.len, sp.a, sp.dir, sp.len, E);
             for (int b = 0; b < nrp; b++) {
                 const RefShape& n = rp[b];
+                if (n.col < 0) continue;
                 for (int a = 0; a < nrs; a++) {
                     const RefShape& m = rs[a];
+                    if (m.row < 0) continue;
                     const cd B = (m.u * n.u) * J[0] + (m.v * n.u) * J[1] + (m.u * n.v) * J[2] + (m.v * n.v) * J[3];
                     const cd C = (m.u * n.u) * E[0] + (m.v * n.u) * E[1] + (m.u * n.v) * E[2] + (m.v * n.v) * E[3];
                     const cd add = cmul(va, B) + (m.v * n.v) * vphi - C;
-                    ctx.z[(size_t)m.unk * ctx.ld + n.unk] += (m.sign * n.sign) * add;
+                    ctx.z[m.row + n.col] += (m.sign * n.sign) * add;
                 }
             }
         }
@@ -106,29 +108,56 @@ void fill_seg(int i, void* vctx) {
     if (ctx.monitor) ctx.monitor->done.fetch_add(1, std::memory_order_relaxed);
 }
 
+MatrixSlots matrix_slots_dense(std::complex<double>* z, int n, int ld) {
+    MatrixSlots s;
+    s.z = z;
+    s.row_at.resize((size_t)n);
+    s.col_at.resize((size_t)n);
+    for (int i = 0; i < n; i++) {
+        s.row_at[(size_t)i] = (std::ptrdiff_t)i * ld;
+        s.col_at[(size_t)i] = i;
+    }
+    return s;
+}
+
 void fill_matrix(FillContext& ctx) {
     gauss_init();
     const Mesh& mesh = *ctx.mesh;
-    // Every segment's references with their row, sign and shape, looked up once.
+    MatrixSlots dense;
+    if (!ctx.slots) dense = matrix_slots_dense(ctx.z, mesh.nunk, ctx.ld);
+    const MatrixSlots& slots = ctx.slots ? *ctx.slots : dense;
+    // Every segment's references with their places, sign and shape, looked up once; which
+    // segments test a held row, and which carry a held column.
     std::vector<RefShape> refs;
-    std::vector<int> off((size_t)mesh.nseg + 1, 0);
+    std::vector<int> off((size_t)mesh.nseg + 1, 0), src;
+    std::vector<char> tests((size_t)mesh.nseg, 0);
     for (int s = 0; s < mesh.nseg; s++) {
         const SegRef* r = mesh.refs(s);
+        bool col = false;
         for (int a = 0; a < mesh.seg_nunk[(size_t)s]; a++) {
             const UnkPart& pt = mesh.unks[(size_t)r[a].unk].part[r[a].part];
             RefShape x;
             x.unk = r[a].unk;
+            x.row = slots.row_at[(size_t)x.unk];
+            x.col = slots.col_at[(size_t)x.unk];
             x.sign = pt.sign;
             part_shape(pt.end, x.u, x.v);
             refs.push_back(x);
+            tests[(size_t)s] |= x.row >= 0;
+            col |= x.col >= 0;
         }
+        if (col) src.push_back(s);
         off[(size_t)s + 1] = (int)refs.size();
     }
+    ctx.z = slots.z;
     ctx.refs = refs.data();
     ctx.ref_off = off.data();
+    ctx.src = src.data();
+    ctx.nsrc = (int)src.size();
 
     std::vector<std::vector<int>> classes;
     fill_colours(mesh, classes);
+    for (auto& cls : classes) std::erase_if(cls, [&](int s) { return !tests[(size_t)s]; });
     if (ctx.monitor) {
         long long total = 0;
         for (const auto& cls : classes) total += (long long)cls.size();
@@ -144,6 +173,8 @@ void fill_matrix(FillContext& ctx) {
     ctx.ncls = 0;
     ctx.refs = nullptr;
     ctx.ref_off = nullptr;
+    ctx.src = nullptr;
+    ctx.nsrc = 0;
 }
 
 SommTable* fill_somm_table(const Model& model, const Mesh& mesh, double f) {
@@ -173,6 +204,10 @@ std::complex<double> wire_zprime(double sigma, double radius, double omega) {
 }
 
 void fill_distributed(const Model& model, const Mesh& mesh, double f, std::complex<double>* z, int ld) {
+    fill_distributed(model, mesh, f, matrix_slots_dense(z, mesh.nunk, ld));
+}
+
+void fill_distributed(const Model& model, const Mesh& mesh, double f, const MatrixSlots& z) {
     const double omega = 2 * PI * f;
     for (int s = 0; s < mesh.nseg; s++) {
         const Segment& sg = mesh.segs[(size_t)s];
@@ -211,18 +246,22 @@ void fill_distributed(const Model& model, const Mesh& mesh, double f, std::compl
                 part_shape(pb.end, ub, vb);
                 // Integral over the segment of the product of the two linear shapes.
                 double overlap = ua * ub + (ua * vb + va * ub) / 2 + va * vb / 3;
-                z[(size_t)r[a].unk * ld + r[b].unk] += sg.len * pa.sign * pb.sign * zp * overlap;
+                z.add(r[a].unk, r[b].unk, sg.len * pa.sign * pb.sign * zp * overlap);
             }
         }
     }
 }
 
 void fill_lumped(const Model& model, double f, std::complex<double>* z, int ld, int nunk) {
+    fill_lumped(model, f, matrix_slots_dense(z, nunk, ld), nunk);
+}
+
+void fill_lumped(const Model& model, double f, const MatrixSlots& z, int nunk) {
     for (const Load& l : model.loads) {
         if (l.unk < 0 || l.unk >= nunk) continue;
         cd zl;
         load_z(zl, l, f);
-        z[(size_t)l.unk * ld + l.unk] += zl;
+        z.add(l.unk, l.unk, zl);
     }
 }
 

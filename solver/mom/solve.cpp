@@ -16,6 +16,7 @@
 #include "mom/fill.h"
 #include "mom/lu/backend.h"
 #include "mom/solve_alloc.h"
+#include "mom/solve_parts.h"
 
 namespace {
 
@@ -47,17 +48,7 @@ void factor_progress(double done, void* user) {
     static_cast<SolveMonitor*>(user)->done.store((long long)(done * 1000), std::memory_order_relaxed);
 }
 
-// The ports of the transmission lines and networks: the distinct line-end unknowns in order
-// of first appearance. A port that sources drive takes the sum of their voltages; every other
-// one gets a voltage unknown behind the wire unknowns.
-struct Ports {
-    std::vector<int> unk;         // unknown of each port
-    std::vector<int> end1, end2;  // ports of each line's two ends; -1 for a line left out
-    std::vector<int> sourced;     // 1 when sources drive the port
-    std::vector<cd> vp;           // the sum of their voltages
-    std::vector<int> vidx;        // index of the port's voltage unknown; -1 when sourced
-    int order = 0;                // wire unknowns plus voltage unknowns
-};
+}  // namespace
 
 Ports line_ports(const Model& model, int nunk) {
     Ports pt;
@@ -88,8 +79,6 @@ Ports line_ports(const Model& model, int nunk) {
     return pt;
 }
 
-}  // namespace
-
 double solve_expected_seconds(int nseg, int n, int threads) {
     // A million segment pairs and five GFLOP/s per thread are below what the fill and
     // the library factorisation reach on current processors.
@@ -98,27 +87,12 @@ double solve_expected_seconds(int nseg, int n, int threads) {
 }
 
 void solve_set_alloc_limit(std::size_t bytes) { s_alloc_limit = bytes; }
+std::size_t solve_alloc_limit() { return s_alloc_limit; }
 
 int solve_order(const Model& model, const Mesh& mesh) { return line_ports(model, mesh.nunk).order; }
 
-int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
-               std::complex<double>* src_cur, SolveMonitor* monitor) {
-    gauss_init();
-    const auto t_fill = std::chrono::steady_clock::now();
-    const int nunk = mesh.nunk;
-    const double omega = 2 * PI * f;
-    const double k = omega / C0;
-    const cd jwmu(0, omega * MU0);
-    const cd inv_jweps = 1.0 / cd(0, omega * EPS0);
-
-    const Ports pt = line_ports(model, nunk);
-    const std::vector<int>& port_unk = pt.unk;
-    const std::vector<int>& sourced = pt.sourced;
-    const std::vector<int>& vidx = pt.vidx;
-    const std::vector<cd>& vp = pt.vp;
-    const int P = (int)port_unk.size(), N = pt.order;
-
-    // Admittance matrix of the ports.
+std::vector<cd> port_admittance(const Model& model, const Mesh& mesh, const Ports& pt, double k) {
+    const int P = (int)pt.unk.size();
     std::vector<cd> Y((std::size_t)P * P, 0.0);
     for (int l = 0; l < model.ntl(); l++) {
         const TLine& t = model.tlines[(std::size_t)l];
@@ -149,6 +123,96 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         Y[(std::size_t)j * P + i] += y12;
         Y[(std::size_t)i * P + j] += y12;
     }
+    return Y;
+}
+
+int solve_assemble(const Model& model, const Mesh& mesh, double f, const Ports& pt, const std::vector<cd>& Y,
+                   const MatrixSlots& z, cd* rhs, SolveMonitor* monitor) {
+    const int nunk = mesh.nunk;
+    const double omega = 2 * PI * f;
+    const int P = (int)pt.unk.size();
+    {
+        FillContext ctx;
+        ctx.mesh = &mesh;
+        ctx.slots = &z;
+        ctx.ground = ground_image(model, omega);
+        ctx.k = omega / C0;
+        ctx.jwmu = cd(0, omega * MU0);
+        ctx.inv_jweps = 1.0 / cd(0, omega * EPS0);
+        SommTable* table = fill_somm_table(model, mesh, f);
+        if (ground_needs_somm(model) && !mesh.segs.empty() && !table) return SOLVE_NOMEM;
+        ctx.somm = table;
+        ctx.monitor = monitor;
+        fill_matrix(ctx);
+        somm_free(table);
+    }
+    fill_distributed(model, mesh, f, z);
+    fill_lumped(model, f, z, nunk);
+
+    // Port equations: the port voltage acts as a series voltage at its node, and the
+    // wire current through the node plus the line currents at the port sum to zero.
+    for (int q = 0; q < P; q++) {
+        if (pt.sourced[(std::size_t)q]) continue;
+        const int u = pt.unk[(std::size_t)q], r = pt.vidx[(std::size_t)q];
+        z.add(u, r, -1.0);
+        z.add(r, u, 1.0);
+        for (int p = 0; p < P; p++) {
+            const cd y = Y[(std::size_t)q * P + p];
+            if (pt.sourced[(std::size_t)p])
+                rhs[r] -= y * pt.vp[(std::size_t)p];
+            else
+                z.add(r, pt.vidx[(std::size_t)p], y);
+        }
+    }
+    for (const Source& s : model.sources)
+        if (s.unk >= 0 && s.unk < nunk) rhs[s.unk] += s.v;
+    return SOLVE_OK;
+}
+
+void solve_feed(const Model& model, const Mesh& mesh, double f, const Ports& pt, const std::vector<cd>& Y, const cd* xs,
+                cd* cur, FreqSolution& sol, cd* src_cur) {
+    const int nunk = mesh.nunk;
+    const int P = (int)pt.unk.size();
+    sol.zin = sol.iin = 0;
+    sol.swr = sol.pin = sol.prad = sol.eff = sol.agt = 0;
+    sol.ps = PatternSummary{};
+    sol.f = f;
+    for (int u = 0; u < nunk; u++) cur[u] = xs[u];
+
+    double pin = 0;
+    for (int si = 0; si < model.nsrc(); si++) {
+        const Source& s = model.sources[(std::size_t)si];
+        cd is = 0;
+        if (s.unk >= 0 && s.unk < nunk) {
+            is = xs[s.unk];
+            for (int q = 0; q < P; q++) {
+                if (pt.unk[(std::size_t)q] != s.unk) continue;
+                for (int p = 0; p < P; p++)
+                    is += Y[(std::size_t)q * P + p] *
+                          (pt.sourced[(std::size_t)p] ? pt.vp[(std::size_t)p] : xs[pt.vidx[(std::size_t)p]]);
+            }
+        }
+        if (src_cur) src_cur[si] = is;
+        pin += 0.5 * std::real(s.v * std::conj(is));
+        if (si == 0) {
+            sol.iin = is;
+            sol.zin = s.v / is;
+        }
+    }
+    sol.pin = pin;
+    if (model.nsrc() > 0) {
+        const double g = std::abs((sol.zin - model.z0ref) / (sol.zin + model.z0ref));
+        sol.swr = (1 + g) / std::fmax(1 - g, 1e-12);
+    }
+}
+
+int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<double>* cur, FreqSolution& sol,
+               std::complex<double>* src_cur, SolveMonitor* monitor) {
+    gauss_init();
+    const auto t_fill = std::chrono::steady_clock::now();
+    const Ports pt = line_ports(model, mesh.nunk);
+    const std::vector<cd> Y = port_admittance(model, mesh, pt, 2 * PI * f / C0);
+    const int N = pt.order;
 
     Buffer<cd> A = alloc_zero<cd>((std::size_t)N * (std::size_t)N);
     Buffer<cd> rhs = A ? alloc_zero<cd>((std::size_t)N) : nullptr;
@@ -159,43 +223,8 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         monitor->done = 0;
         monitor->stage = STAGE_FILL;
     }
-
-    {
-        FillContext ctx;
-        ctx.mesh = &mesh;
-        ctx.z = A.get();
-        ctx.ld = N;
-        ctx.ground = ground_image(model, omega);
-        ctx.k = k;
-        ctx.jwmu = jwmu;
-        ctx.inv_jweps = inv_jweps;
-        SommTable* table = fill_somm_table(model, mesh, f);
-        if (ground_needs_somm(model) && !mesh.segs.empty() && !table) return SOLVE_NOMEM;
-        ctx.somm = table;
-        ctx.monitor = monitor;
-        fill_matrix(ctx);
-        somm_free(table);
-    }
-    fill_distributed(model, mesh, f, A.get(), N);
-    fill_lumped(model, f, A.get(), N, nunk);
-
-    // Port equations: the port voltage acts as a series voltage at its node, and the
-    // wire current through the node plus the line currents at the port sum to zero.
-    for (int q = 0; q < P; q++) {
-        if (sourced[(std::size_t)q]) continue;
-        const int u = port_unk[(std::size_t)q], r = vidx[(std::size_t)q];
-        A[(std::size_t)u * N + r] -= 1.0;
-        A[(std::size_t)r * N + u] += 1.0;
-        for (int p = 0; p < P; p++) {
-            const cd y = Y[(std::size_t)q * P + p];
-            if (sourced[(std::size_t)p])
-                rhs[r] -= y * vp[(std::size_t)p];
-            else
-                A[(std::size_t)r * N + vidx[(std::size_t)p]] += y;
-        }
-    }
-    for (const Source& s : model.sources)
-        if (s.unk >= 0 && s.unk < nunk) rhs[s.unk] += s.v;
+    if (solve_assemble(model, mesh, f, pt, Y, matrix_slots_dense(A.get(), N, N), rhs.get(), monitor) != SOLVE_OK)
+        return SOLVE_NOMEM;
 
     const auto t_factor = std::chrono::steady_clock::now();
     if (monitor) {
@@ -211,38 +240,6 @@ int solve_freq(const Model& model, const Mesh& mesh, double f, std::complex<doub
         monitor->stage = STAGE_IDLE;
     }
     if (rc != LU_OK) return rc == LU_NOMEM ? SOLVE_NOMEM : SOLVE_SINGULAR;
-    const cd* xs = rhs.get();
-
-    sol.zin = sol.iin = 0;
-    sol.swr = sol.pin = sol.prad = sol.eff = sol.agt = 0;
-    sol.ps = PatternSummary{};
-    sol.f = f;
-    for (int u = 0; u < nunk; u++) cur[u] = xs[u];
-
-    double pin = 0;
-    for (int si = 0; si < model.nsrc(); si++) {
-        const Source& s = model.sources[(std::size_t)si];
-        cd is = 0;
-        if (s.unk >= 0 && s.unk < nunk) {
-            is = xs[s.unk];
-            for (int q = 0; q < P; q++) {
-                if (port_unk[(std::size_t)q] != s.unk) continue;
-                for (int p = 0; p < P; p++)
-                    is += Y[(std::size_t)q * P + p] *
-                          (sourced[(std::size_t)p] ? vp[(std::size_t)p] : xs[vidx[(std::size_t)p]]);
-            }
-        }
-        if (src_cur) src_cur[si] = is;
-        pin += 0.5 * std::real(s.v * std::conj(is));
-        if (si == 0) {
-            sol.iin = is;
-            sol.zin = s.v / is;
-        }
-    }
-    sol.pin = pin;
-    if (model.nsrc() > 0) {
-        const double g = std::abs((sol.zin - model.z0ref) / (sol.zin + model.z0ref));
-        sol.swr = (1 + g) / std::fmax(1 - g, 1e-12);
-    }
+    solve_feed(model, mesh, f, pt, Y, rhs.get(), cur, sol, src_cur);
     return SOLVE_OK;
 }

@@ -5,3 +5,5 @@
 
 // Largest matrix (bytes) solve_freq will try to allocate; 0 restores "no ceiling".
 void solve_set_alloc_limit(std::size_t bytes);
+// The ceiling set, 0 when none.
+std::size_t solve_alloc_limit();

@@ -1,0 +1,41 @@
+// The stages of a frequency solve, shared by the single-process solve and the one spread
+// over processes: the line ports, the assembly of the system and the feed figures.
+#pragma once
+#include <complex>
+#include <vector>
+
+#include "common/freq_solution.h"
+#include "mesh/mesh.h"
+#include "model/model.h"
+#include "mom/fill.h"
+
+struct SolveMonitor;
+
+// The ports of the transmission lines and networks: the distinct line-end unknowns in order
+// of first appearance. A port that sources drive takes the sum of their voltages; every other
+// one gets a voltage unknown behind the wire unknowns.
+struct Ports {
+    std::vector<int> unk;                  // unknown of each port
+    std::vector<int> end1, end2;           // ports of each line's two ends; -1 for a line left out
+    std::vector<int> sourced;              // 1 when sources drive the port
+    std::vector<std::complex<double>> vp;  // the sum of their voltages
+    std::vector<int> vidx;                 // index of the port's voltage unknown; -1 when sourced
+    int order = 0;                         // wire unknowns plus voltage unknowns
+};
+
+Ports line_ports(const Model& model, int nunk);
+
+// Admittance matrix of the ports (row-major, one row per port) at wavenumber k.
+std::vector<std::complex<double>> port_admittance(const Model& model, const Mesh& mesh, const Ports& pt, double k);
+
+// Adds the fill, the loads and the port equations into the held entries of z, and the
+// sources' voltages into the whole right-hand side rhs (pt.order long, zeroed by the
+// caller). SOLVE_NOMEM when the ground's table cannot be allocated.
+int solve_assemble(const Model& model, const Mesh& mesh, double f, const Ports& pt,
+                   const std::vector<std::complex<double>>& Y, const MatrixSlots& z, std::complex<double>* rhs,
+                   SolveMonitor* monitor);
+
+// Currents, source currents and feed figures from the solution xs of the system.
+void solve_feed(const Model& model, const Mesh& mesh, double f, const Ports& pt,
+                const std::vector<std::complex<double>>& Y, const std::complex<double>* xs, std::complex<double>* cur,
+                FreqSolution& sol, std::complex<double>* src_cur);
