@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build, the results page in Chromium, the
-# same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows front
-# end under Wine.
+# same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, kelmo built with MPI
+# against the single-process one (KELMO_SKIP_MPI=1 leaves it out), and the Windows front end
+# under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -19,6 +20,11 @@ ctest --test-dir build -j"$jobs" --output-on-failure
 echo "== reference suite"
 # Every published reference of validation/manifest.txt must hold; a failed check exits 1.
 build/solver/kelmo -check validation/manifest.txt build/validation
+
+if [[ -z "${KELMO_SKIP_MPI:-}" ]]; then
+  echo "== MPI build: the solve spread over processes against the single-process one"
+  tools/mpi-test.sh build/solver/kelmo
+fi
 
 echo "== results page: rebuilt from its sources and opened in Chromium"
 tools/viewer-test.sh

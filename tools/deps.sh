@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever this machine lacks for building and testing.
-# Usage: tools/deps.sh [viewer] [gui]   ("viewer" adds Chromium for the results-page test, "gui"
-# the Windows cross compiler and Wine, and Chromium for printing the manual into the folder)
+# Usage: tools/deps.sh [viewer] [gui] [mpi]   ("viewer" adds Chromium for the results-page test,
+# "gui" the Windows cross compiler and Wine, and Chromium for printing the manual into the
+# folder, "mpi" Open MPI and ScaLAPACK for the build that spreads the solve over processes)
 set -euo pipefail
 pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev nec2c
   libopenblas-dev liblapacke-dev libeigen3-dev time)
@@ -10,6 +11,7 @@ for want in "$@"; do
     viewer) pkgs+=(chromium fonts-dejavu-core) ;;
     gui) pkgs+=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth imagemagick xdotool fonts-wine zip
                 chromium fonts-dejavu-core) ;;
+    mpi) pkgs+=(openmpi-bin libopenmpi-dev libscalapack-openmpi-dev) ;;
   esac
 done
 missing=()

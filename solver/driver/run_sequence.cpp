@@ -62,16 +62,16 @@ void pattern_dims(const Model& model, RunResult& res) {
 }
 
 // A solve that found no memory for its matrix: say how much it needed.
-int solve_nomem(const Model& model, const Mesh& mesh) {
+int solve_nomem(const Model& model, const Mesh& mesh, int spread) {
     char msg[512];
-    dist_nomem_text(solve_order(model, mesh), msg, (int)sizeof msg);
+    dist_nomem_text(solve_order(model, mesh), spread, msg, (int)sizeof msg);
     printf("ERROR: %s\n", msg);
     return EXIT_SOLVE;
 }
 
 // The error line of a frequency that could not be solved; its exit code.
-int solve_failed(const Model& model, const Mesh& mesh, int rc, double f) {
-    if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
+int solve_failed(const Model& model, const Mesh& mesh, int rc, double f, int spread) {
+    if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh, spread);
     printf("ERROR: singular matrix at %.6g MHz\n", f / 1e6);
     return EXIT_SOLVE;
 }
@@ -163,7 +163,7 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
             continue;
         }
         if (rc != SOLVE_OK) {
-            if (failed == SOLVE_OK) failed = solve_failed(model, mesh, rc, freqs[i]);
+            if (failed == SOLVE_OK) failed = solve_failed(model, mesh, rc, freqs[i], spread);
             if (!spread_sweep) return failed;
             // The other processes' rows still arrive; taken in, they end the run cleanly.
             continue;
@@ -184,7 +184,7 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
         const int rc = solve_with_progress(model, mesh, model.f0, res.cur.data(), res.design, res.src_cur.data(),
                                            opt.quiet, spread);
         if (rc != SOLVE_OK) {
-            if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh);
+            if (rc == SOLVE_NOMEM) return solve_nomem(model, mesh, spread);
             printf("ERROR: singular matrix\n");
             return EXIT_SOLVE;
         }

@@ -29,8 +29,9 @@ int dist_solve_freq(const Model& model, const Mesh& mesh, double f, std::complex
                     std::complex<double>* src_cur, SolveMonitor* monitor);
 
 // The error line (without "ERROR: ") for a matrix of n unknowns that could not be allocated:
-// how much it needs and, with several processes, each one's share and how many would do.
-void dist_nomem_text(int n, char* msg, int len);
+// how much it needs and, when it was spread over the processes, each one's share; with MPI
+// also how many processes would hold it.
+void dist_nomem_text(int n, int spread, char* msg, int len);
 
 // A sweep point solved away from the first process travels to it: its SolveResult and figures.
 void dist_send_point(int rc, const FreqSolution& sol);

@@ -170,11 +170,11 @@ bool dist_spread_sweep(int n) {
     return s_budget > 0 && 1.25 * (double)n * n * sizeof(cd) <= s_budget;
 }
 
-void dist_nomem_text(int n, char* msg, int len) {
+void dist_nomem_text(int n, int spread, char* msg, int len) {
     const double need = (double)n * n * sizeof(cd);
     int used = std::snprintf(msg, (size_t)len, "the matrix of %d unknowns needs %.3g GB", n, need / 1e9);
     if (used < 0 || used >= len) return;
-    if (s_size > 1)
+    if (spread)
         used += std::snprintf(msg + used, (size_t)(len - used), ", %.3g GB on each of %d processes,",
                               share_bytes(n, s_size) / 1e9, s_size);
     if (used >= len) return;

@@ -16,7 +16,7 @@ int dist_solve_freq(const Model& model, const Mesh& mesh, double f, std::complex
     return solve_freq(model, mesh, f, cur, sol, src_cur, monitor);
 }
 
-void dist_nomem_text(int n, char* msg, int len) {
+void dist_nomem_text(int n, int, char* msg, int len) {
     const double gb = (double)n * n * sizeof(std::complex<double>) / 1e9;
     std::snprintf(msg, (size_t)len, "the matrix of %d unknowns needs %.3g GB and could not be allocated", n, gb);
 }
