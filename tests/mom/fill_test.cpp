@@ -81,6 +81,51 @@ TEST(Fill, ResultDoesNotDependOnThreadCount) {
     EXPECT_TRUE(z1 == z7);
 }
 
+// A process that holds only some blocks of the matrix (rows and columns dealt out in blocks
+// over a 2 x 2 grid of processes, as the solve spread over processes lays them out) gets
+// exactly the whole fill's numbers in those entries, image terms included, and writes
+// nothing else.
+TEST(Fill, HeldBlocksGetTheEntriesOfTheWholeMatrix) {
+    Mesh mesh = junction_mesh(true);
+    const int n = mesh.nunk;
+    const std::vector<cd> whole = fill_only(mesh, GND_PERFECT, C0);
+    Model model;
+    model.ground = GND_PERFECT;
+    const double w = 2 * PI * C0;
+    for (int nb : {1, 4})
+        for (int me = 0; me < 4; me++) {
+            std::vector<int> rows, cols;
+            for (int i = 0; i < n; i++) {
+                if ((i / nb) % 2 == me / 2) rows.push_back(i);
+                if ((i / nb) % 2 == me % 2) cols.push_back(i);
+            }
+            // One spare row per column, which must stay empty.
+            const int lld = (int)rows.size() + 1;
+            std::vector<cd> local((size_t)lld * cols.size(), 0.0);
+            MatrixSlots slots;
+            slots.z = local.data();
+            slots.row_at.assign((size_t)n, -1);
+            slots.col_at.assign((size_t)n, -1);
+            for (size_t r = 0; r < rows.size(); r++) slots.row_at[(size_t)rows[r]] = (std::ptrdiff_t)r;
+            for (size_t c = 0; c < cols.size(); c++) slots.col_at[(size_t)cols[c]] = (std::ptrdiff_t)c * lld;
+            FillContext ctx;
+            ctx.mesh = &mesh;
+            ctx.slots = &slots;
+            ctx.ground = ground_image(model, w);
+            ctx.k = w / C0;
+            ctx.jwmu = cd(0, w * MU0);
+            ctx.inv_jweps = 1.0 / cd(0, w * EPS0);
+            fill_matrix(ctx);
+            int wrong = 0;
+            for (size_t c = 0; c < cols.size(); c++) {
+                for (size_t r = 0; r < rows.size(); r++)
+                    wrong += local[c * lld + r] != whole[(size_t)rows[r] * n + cols[c]];
+                wrong += local[c * lld + rows.size()] != 0.0;
+            }
+            EXPECT_EQ(wrong, 0) << "block " << nb << ", process " << me;
+        }
+}
+
 TEST(Fill, ColourClassesNeverShareAnUnknown) {
     // 65 segments, every pair sharing an unknown: the 65th finds all 64 colours
     // taken and must be filled alone. A junction mesh exercises the usual case.
