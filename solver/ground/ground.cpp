@@ -2,6 +2,7 @@
 #include "ground/ground.h"
 
 #include "common/constants.h"
+#include "ground/somm_table.h"
 #include "ground/spectral.h"
 
 bool ground_has_plane(const Model& m) {
@@ -36,3 +37,9 @@ int ground_slab_form(const Model& m) {
 }
 
 bool ground_needs_somm(const Model& m) { return m.ground == GND_PCB || (m.ground == GND_REAL && m.somm); }
+
+SommTable* ground_somm_table(const Model& m, double f, double rhomax, double zmin, double zmax) {
+    if (!ground_needs_somm(m)) return nullptr;
+    const int form = ground_slab_form(m);
+    return somm_table(f, ground_eps(m, 2 * PI * f), form, form == SLAB_HALFSPACE ? 0 : m.pcb_h, rhomax, zmin, zmax);
+}

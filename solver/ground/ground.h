@@ -29,3 +29,9 @@ int ground_slab_form(const Model& m);
 // board correction (a SommTable handed to the fill in FillContext::somm) supplies the rest of
 // the ground's field: real ground with the Sommerfeld option, and the printed board.
 bool ground_needs_somm(const Model& m);
+
+struct SommTable;
+// The correction table of such a ground at frequency f, covering horizontal distances up to
+// rhomax and height sums from zmin to zmax; null when the ground needs none or the table cannot
+// be allocated. The caller frees it with somm_free.
+SommTable* ground_somm_table(const Model& m, double f, double rhomax, double zmin, double zmax);

@@ -11,7 +11,6 @@
 #include "ground/ground.h"
 #include "ground/somm_pair.h"
 #include "ground/somm_table.h"
-#include "ground/spectral.h"
 #include "mom/quadrature.h"
 #include "mom/solve_monitor.h"
 
@@ -186,10 +185,8 @@ SommTable* fill_somm_table(const Model& model, const Mesh& mesh, double f) {
                 lo[c] = std::min(lo[c], p[c]);
                 hi[c] = std::max(hi[c], p[c]);
             }
-    const int form = ground_slab_form(model);
-    return somm_table(f, ground_eps(model, 2 * PI * f), form, form == SLAB_HALFSPACE ? 0 : model.pcb_h,
-                      1.01 * std::hypot(hi[0] - lo[0], hi[1] - lo[1]), 2 * std::max(0.0, lo[2]),
-                      2.02 * std::max(0.0, hi[2]));
+    return ground_somm_table(model, f, 1.01 * std::hypot(hi[0] - lo[0], hi[1] - lo[1]), 2 * std::max(0.0, lo[2]),
+                             2.02 * std::max(0.0, hi[2]));
 }
 
 std::complex<double> wire_zprime(double sigma, double radius, double omega) {
