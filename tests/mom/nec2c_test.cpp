@@ -86,7 +86,8 @@ std::vector<NecSeg> nec2c_segments(const std::string& report) {
 
 // GC cards taper a wire's segment lengths and radii geometrically; every segment of the
 // mesh must lie, and be as long and as thick, as the peer engine places it -- for a
-// tapered wire, its mirror image (whose ends the reflection exchanges) and its scaled copy.
+// tapered wire, its mirror image (which runs from the image of the original's first end, so
+// its thick end is the image of the original's) and its scaled copy.
 TEST(CrossCheck, TaperedWiresFollowTheDeckSegmentBySegment) {
     const char* exe = "/usr/bin/nec2c";
     if (std::system((std::string("test -x ") + exe).c_str()) != 0) GTEST_SKIP() << "nec2c not installed";

@@ -69,6 +69,17 @@ TEST(NecDecks, ReflectedCopyIsFedInPhase) {
     EXPECT_LT(std::abs(gx.z[0] - gx.z[1]), 1e-9 * std::abs(gx.z[0]));
 }
 
+// The image of a GC-tapered wire fed off centre is the mirror of the original only when its
+// segments run, lengthen and thicken from the image of the original's first end: then the
+// pair is symmetric and both sources see one impedance. The wire leans towards the mirror
+// plane, so no other symmetry can hide a fault: an image whose taper runs from its other end
+// is off by 3 %, one numbered from its other end (its feed moved) by 60 %.
+TEST(NecDecks, ReflectedTaperKeepsItsDirection) {
+    Solved gx = solve_deck(deck_path("gx_taper.nec"));
+    ASSERT_EQ(gx.z.size(), 2u);
+    EXPECT_LT(std::abs(gx.z[0] - gx.z[1]), 1e-9 * std::abs(gx.z[0])) << gx.z[0] << " vs " << gx.z[1];
+}
+
 // Grid wires listed twice (as meshed surfaces list shared edges) would make a current loop
 // around each pair that radiates nothing, and the matrix singular. Each pair carries its
 // current as one conductor: the same answer as the grid listed once.
