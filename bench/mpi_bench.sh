@@ -44,6 +44,7 @@ for n in ${@:-4000 8000}; do
   }
   row "single process" "$probe" "$model" single
   for np in 1 2; do
-    row "MPI, spread" mpirun --allow-run-as-root --oversubscribe -np "$np" "$probe" "$model" spread
+    # Unbound, so that one process has the machine's cores as the single-process path does.
+    row "MPI, spread" mpirun --allow-run-as-root --oversubscribe --bind-to none -np "$np" "$probe" "$model" spread
   done
 done

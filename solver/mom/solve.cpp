@@ -24,22 +24,6 @@ using cd = std::complex<double>;
 
 std::size_t s_alloc_limit = 0;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Buffer = std::unique_ptr<T[], FreeDeleter>;
-
-// Zeroed array of n entries, or null when it would not fit. calloc takes large blocks
-// as fresh zero pages from the system, so the matrix is not written twice: its pages
-// are first touched by the fill, on all its threads.
-template <class T>
-Buffer<T> alloc_zero(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) return nullptr;
-    if (s_alloc_limit && n * sizeof(T) > s_alloc_limit) return nullptr;
-    return Buffer<T>(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T))));
-}
-
 double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

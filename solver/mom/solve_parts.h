@@ -2,14 +2,34 @@
 // over processes: the line ports, the assembly of the system and the feed figures.
 #pragma once
 #include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "common/freq_solution.h"
 #include "mesh/mesh.h"
 #include "model/model.h"
 #include "mom/fill.h"
+#include "mom/solve_alloc.h"
 
 struct SolveMonitor;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Buffer = std::unique_ptr<T[], FreeDeleter>;
+
+// Zeroed array of n entries, or null when it would not fit (or pass the ceiling of
+// solve_set_alloc_limit). calloc takes large blocks as fresh zero pages from the system, so
+// the matrix is not written twice: its pages are first touched by the fill, on all its threads.
+template <class T>
+Buffer<T> alloc_zero(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) return nullptr;
+    if (solve_alloc_limit() && n * sizeof(T) > solve_alloc_limit()) return nullptr;
+    return Buffer<T>(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T))));
+}
 
 // The ports of the transmission lines and networks: the distinct line-end unknowns in order
 // of first appearance. A port that sources drive takes the sum of their voltages; every other

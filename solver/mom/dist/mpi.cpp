@@ -3,6 +3,7 @@
 // blocks, factored with pzgetrf and solved with pzgetrs; the solution is then summed back to
 // every process so that all of them go on with the same currents.
 #include <mpi.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,19 +59,6 @@ double own_budget(int local) {
         std::fclose(fp);
     }
     return avail / std::max(local, 1);
-}
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Buffer = std::unique_ptr<T[], FreeDeleter>;
-
-template <class T>
-Buffer<T> alloc_zero(std::size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) return nullptr;
-    if (solve_alloc_limit() && n * sizeof(T) > solve_alloc_limit()) return nullptr;
-    return Buffer<T>(static_cast<T*>(std::calloc(n ? n : 1, sizeof(T))));
 }
 
 // Near-square grid: as many process rows as the largest divisor of P not above its root.
@@ -146,8 +134,14 @@ void dist_init(int* argc, char*** argv) {
     MPI_Comm_split_type(MPI_COMM_WORLD, MPI_COMM_TYPE_SHARED, 0, MPI_INFO_NULL, &node);
     MPI_Comm_size(node, &local);
     MPI_Comm_free(&node);
-    // Processes sharing a machine share its processors: each gets its part as fill threads.
-    if (local > 1 && g_threads <= 0) set_threads(std::max(1, (int)std::thread::hardware_concurrency() / local));
+    // Processes sharing a machine share its processors: each gets its part as fill threads,
+    // and no more than mpirun bound it to (by default one core each for a few processes).
+    if (g_threads <= 0) {
+        int threads = std::max(1, (int)std::thread::hardware_concurrency() / local);
+        cpu_set_t mask;
+        if (sched_getaffinity(0, sizeof mask, &mask) == 0) threads = std::min(threads, std::max(1, CPU_COUNT(&mask)));
+        set_threads(threads);
+    }
     // A ceiling on each process's allocation, for provoking the out-of-memory path.
     if (const char* e = std::getenv("KELMO_ALLOC_LIMIT")) solve_set_alloc_limit((std::size_t)std::atoll(e));
     s_budget = own_budget(local);
