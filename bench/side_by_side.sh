@@ -6,9 +6,10 @@
 #    total time of both, their ratio, kelmo's LU rate against the library's own zgetrf on
 #    a random matrix of the same order, and peak memory (with kelmo's allowance of
 #    1.15 x 16 N^2 bytes + 100 MB);
-#  - the shipped 3-element Yagi over 201 frequencies (gain and front/back at every point):
-#    kelmo, and nec2c both with a 5-degree pattern per frequency (what kelmo's sweep table
-#    needs) and with impedances only.
+#  - the shipped 3-element Yagi (examples/yagi_3el.ant) over 201 frequencies of its own
+#    band (gain and front/back at every point): kelmo, and nec2c on the same antenna both
+#    with a 5-degree pattern per frequency (what kelmo's sweep table needs) and with
+#    impedances only.
 # Figures are printed, never checked. On a shared machine they say little: the load
 # average is printed with them.
 #
@@ -112,24 +113,29 @@ done
 echo "(kelmo's fill and factorisation are timed in a separate run of the same deck; totals are medians of"
 echo " whole runs, report, pattern and result file included)"
 
-# The shipped Yagi over 201 frequencies, and the same antenna as a deck: kelmo cuts its
-# three elements into 16, 18 and 14 segments and feeds the middle of the driven one.
+# The shipped Yagi over 201 frequencies of its band, and the same antenna as a deck: the
+# geometry of examples/yagi_3el.ant (0.2-wavelength spacings at 144.5 MHz, elements 0.482,
+# 0.457 and 0.424 wavelength long, 0.0085 wavelength thick, aluminium), 13 segments per
+# element so the deck's source sits on the driven element's middle segment; kelmo cuts the
+# same elements into 38 segments (35 unknowns), graded towards its feed node.
 echo
 yagi=$work/yagi201.ant
-sed 's/^SWEEP .*/SWEEP 14.0 14.35 201/' "$root/examples/yagi_3el.ant" >"$yagi"
-cat >"$work/yagi_rp.nec" <<'EOF'
-CM 3-element Yagi, 201 frequencies, gain pattern on a 5-degree grid at each
-CE
-GW 1 16 -4.24 -5.41 0 -4.24 5.41 0 0.0125
-GW 2 18 0 -5.10 0 0 5.10 0 0.0125
-GW 3 14 3.18 -4.81 0 3.18 4.81 0 0.0125
-GE 0
-LD 5 0 0 0 3.5E7
-EX 0 2 9 0 1 0
-FR 0 201 0 0 14.0 0.00175
-RP 0 37 73 1000 0 0 5 5
-EN
-EOF
+sed 's/^SWEEP .*/SWEEP 143 146 201/' "$root/examples/yagi_3el.ant" >"$yagi"
+{
+  echo "CM 3-element NBS Yagi for 144.5 MHz, 201 frequencies, gain pattern on a 5-degree grid at each"
+  echo "CE"
+  awk 'BEGIN {
+    lam = 299.792458 / 144.5; s = 0.2 * lam; a = 0.0085 * lam / 2
+    printf "GW 1 13 %.6f %.6f 0 %.6f %.6f 0 %.6f\n", -s, -0.482 * lam / 2, -s, 0.482 * lam / 2, a
+    printf "GW 2 13 0 %.6f 0 0 %.6f 0 %.6f\n", -0.457 * lam / 2, 0.457 * lam / 2, a
+    printf "GW 3 13 %.6f %.6f 0 %.6f %.6f 0 %.6f\n", s, -0.424 * lam / 2, s, 0.424 * lam / 2, a }'
+  echo "GE 0"
+  echo "LD 5 0 0 0 3.5E7"
+  echo "EX 0 2 7 0 1 0"
+  echo "FR 0 201 0 0 143 0.015"
+  echo "RP 0 37 73 1000 0 0 5 5"
+  echo "EN"
+} >"$work/yagi_rp.nec"
 sed -e '/^RP/d' -e 's/^FR.*/&\nXQ/' -e 's/, gain pattern.*/, impedances only/' "$work/yagi_rp.nec" >"$work/yagi_z.nec"
 reps=${repeats:-3}
 kt=() pt=() zt=()

@@ -7,10 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-win}
+# The shipped solver factors with Eigen: without it the configuration fails instead of
+# falling back to the plain elimination, which is several times slower on large models.
 if [[ -f "$build/CMakeCache.txt" ]]; then
-  cmake -S . -B "$build" >/dev/null
+  cmake -S . -B "$build" -DKELMO_LU=eigen >/dev/null
 else
-  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DKELMO_LU=eigen >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target kelmo kelmogui
 dist="$build/dist"
