@@ -47,7 +47,8 @@ private:
     }
 
     void show() {
-        const int stage = mon_.stage.load(std::memory_order_relaxed);
+        // Acquire: the order of the system (n) is written before the stage is set.
+        const int stage = mon_.stage.load(std::memory_order_acquire);
         const long long total = mon_.total.load(std::memory_order_relaxed);
         const int pct = (int)(100 * mon_.done.load(std::memory_order_relaxed) / (total > 0 ? total : 1));
         if (stage == STAGE_FILL)
