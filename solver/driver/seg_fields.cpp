@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/cmul.h"
 #include "common/constants.h"
 #include "common/gauss.h"
 #include "common/parallel.h"
@@ -67,7 +68,7 @@ void potential_row(int m, void* user) {
                 im -= iim;
             }
         }
-        sum += j.q[s] * std::complex<double>(re[0] + re[1], im[0] + im[1]);
+        sum += cmul(j.q[s], std::complex<double>(re[0] + re[1], im[0] + im[1]));
     }
     j.phi[m] = sum / (FOUR_PI * EPS0);
 }

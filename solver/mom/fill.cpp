@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/cmul.h"
 #include "common/constants.h"
 #include "common/gauss.h"
 #include "common/parallel.h"
@@ -41,17 +42,6 @@ void fill_colours(const Mesh& mesh, std::vector<std::vector<int>>& classes) {
     while (!classes.empty() && classes.back().empty()) classes.pop_back();
     for (auto& o : own) classes.push_back(std::move(o));
 }
-
-namespace {
-
-// Complex product written out: std::complex's operator* goes through a library call that
-// recovers infinities, which the fill never has and which would cost more than the rest
-// of the inner loop.
-inline cd cmul(cd a, cd b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-}  // namespace
 
 void fill_seg(int i, void* vctx) {
     const FillContext& ctx = *static_cast<const FillContext*>(vctx);
