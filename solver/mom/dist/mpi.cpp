@@ -107,17 +107,29 @@ struct Grid {
     ~Grid() { Cblacs_gridexit(ctxt); }
 };
 
-// Places of this process's entries: global index i lies in block i / nb, and block b
-// belongs to process row (column) b mod nprow (npcol), stored column-major with stride lld.
+// Local row of global row i of a block-cyclic matrix on this process, or -1 when another
+// process row holds it: row i lies in block i / nb, block k on process row k mod nprow.
+std::ptrdiff_t local_row(int i, int nb, const Grid& g) {
+    const int k = i / nb;
+    return k % g.nprow == g.myrow ? (std::ptrdiff_t)(k / g.nprow) * nb + i % nb : -1;
+}
+std::ptrdiff_t local_col(int i, int nb, const Grid& g) {
+    const int k = i / nb;
+    return k % g.npcol == g.mycol ? (std::ptrdiff_t)(k / g.npcol) * nb + i % nb : -1;
+}
+
+// Places of this process's entries. The distributed matrix is the transpose of the
+// impedance matrix, column-major with stride lld: a testing segment's row of Z is then a
+// column here, written in order, as in the single-process fill (a row-major Z there).
 MatrixSlots block_slots(cd* z, int n, int nb, const Grid& g, int lld) {
     MatrixSlots s;
     s.z = z;
-    s.row_at.assign((std::size_t)n, -1);
-    s.col_at.assign((std::size_t)n, -1);
+    s.row_at.resize((std::size_t)n);
+    s.col_at.resize((std::size_t)n);
     for (int i = 0; i < n; i++) {
-        const int b = i / nb, off = i % nb;
-        if (b % g.nprow == g.myrow) s.row_at[(std::size_t)i] = (std::ptrdiff_t)(b / g.nprow) * nb + off;
-        if (b % g.npcol == g.mycol) s.col_at[(std::size_t)i] = ((std::ptrdiff_t)(b / g.npcol) * nb + off) * lld;
+        const std::ptrdiff_t c = local_col(i, nb, g);
+        s.row_at[(std::size_t)i] = c < 0 ? -1 : c * lld;
+        s.col_at[(std::size_t)i] = local_row(i, nb, g);
     }
     return s;
 }
@@ -208,9 +220,11 @@ int dist_solve_freq(const Model& model, const Mesh& mesh, double f, std::complex
     const MatrixSlots slots = block_slots(A.get(), n, nb, g, lld);
     if (!all_ok(solve_assemble(model, mesh, f, pt, Y, slots, rhs.data(), monitor) == SOLVE_OK)) return SOLVE_NOMEM;
     // The right-hand side is a one-column matrix held by the first process column.
+    std::vector<std::ptrdiff_t> brow((std::size_t)n, -1);
     if (g.mycol == 0)
-        for (int i = 0; i < n; i++)
-            if (slots.row_at[(std::size_t)i] >= 0) b[slots.row_at[(std::size_t)i]] = rhs[(std::size_t)i];
+        for (int i = 0; i < n; i++) brow[(std::size_t)i] = local_row(i, nb, g);
+    for (int i = 0; i < n; i++)
+        if (brow[(std::size_t)i] >= 0) b[brow[(std::size_t)i]] = rhs[(std::size_t)i];
 
     const auto t_factor = std::chrono::steady_clock::now();
     if (monitor) {
@@ -225,7 +239,8 @@ int dist_solve_freq(const Model& model, const Mesh& mesh, double f, std::complex
     openblas_set_num_threads(par_threads());
     pzgetrf_(&n, &n, A.get(), &one, &one, desca, piv.get(), &info);
     MPI_Allreduce(MPI_IN_PLACE, &info, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-    if (info == 0) pzgetrs_("N", &n, &one, A.get(), &one, &one, desca, piv.get(), b.get(), &one, &one, descb, &info, 1);
+    // The factors are of Z's transpose: solving with their transpose solves Z x = b.
+    if (info == 0) pzgetrs_("T", &n, &one, A.get(), &one, &one, desca, piv.get(), b.get(), &one, &one, descb, &info, 1);
     openblas_set_num_threads(1);
     if (monitor) {
         monitor->factor_s = seconds_since(t_factor);
@@ -235,9 +250,8 @@ int dist_solve_freq(const Model& model, const Mesh& mesh, double f, std::complex
 
     // Each entry of the solution is held by one process; a sum hands every process all of them.
     std::vector<cd> x((std::size_t)n, 0.0);
-    if (g.mycol == 0)
-        for (int i = 0; i < n; i++)
-            if (slots.row_at[(std::size_t)i] >= 0) x[(std::size_t)i] = b[slots.row_at[(std::size_t)i]];
+    for (int i = 0; i < n; i++)
+        if (brow[(std::size_t)i] >= 0) x[(std::size_t)i] = b[brow[(std::size_t)i]];
     MPI_Allreduce(MPI_IN_PLACE, x.data(), 2 * n, MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
     for (const cd& v : x)
         if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) return SOLVE_SINGULAR;
