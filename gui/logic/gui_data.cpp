@@ -72,8 +72,8 @@ const wchar_t* const KW[25] = {L"TITLE",    L"UNITS",    L"FREQ",   L"SWEEP",   
                                L"SPLINE",   L"POLYLINE", L"CURVE",  L"SOURCE",  L"LOAD", L"TL",   L"GROUND",
                                L"MATERIAL", L"MESH",     L"Z0",     L"PATTERN", L"END",  L"VAR",  L"PARAM",
                                L"OPTVAR",   L"GOAL",     L"OPTSET", nullptr};
-const wchar_t* const NECKW[32] = {L"CM", L"CE", L"GW", L"GA", L"GH", L"GM", L"GR", L"GX", L"GS", L"GE",  L"GN",
-                                  L"GD", L"SP", L"SM", L"SC", L"EX", L"LD", L"TL", L"NT", L"FR", L"RP",  L"XQ",
+const wchar_t* const NECKW[34] = {L"CM", L"CE", L"SY", L"GW", L"GC", L"GA", L"GH", L"GM", L"GR", L"GX",  L"GS", L"GE",
+                                  L"GN", L"GD", L"SP", L"SM", L"SC", L"EX", L"LD", L"TL", L"NT", L"FR",  L"RP", L"XQ",
                                   L"EN", L"EK", L"NE", L"NH", L"PT", L"PQ", L"KH", L"Z0", L"ZO", nullptr};
 
 const wchar_t* const INS_LBL[8] = {L"+ Wire",   L"+ Curve", L"+ Loop", L"+ Helix",

@@ -95,7 +95,7 @@ extern const int TOOL_ID[8];
 
 // Keywords of the native language and NEC-2 card names, each null-terminated.
 extern const wchar_t* const KW[25];
-extern const wchar_t* const NECKW[32];
+extern const wchar_t* const NECKW[34];
 
 // Insert buttons: eight labels (the last is "Help") and seven template lines.
 extern const wchar_t* const INS_LBL[8];

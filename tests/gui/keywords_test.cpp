@@ -40,4 +40,7 @@ TEST(Keywords, EditorTablesMatchTheReaders) {
     // the cards the reader skips (output requests, program control).
     const std::set<std::string> neckw = gui_words(NECKW);
     for (const std::string& card : solver_words(nec_card_name)) EXPECT_EQ(neckw.count(card), 1u) << card;
+    // The reader takes SY and GC inline (symbols before the fields are read, a taper with the GW
+    // card before it), outside its card table.
+    for (const char* card : {"SY", "GC"}) EXPECT_EQ(neckw.count(card), 1u) << card;
 }
