@@ -39,7 +39,7 @@ int mesh_build_core(Model& model, Mesh& mesh, char* errbuf, int errlen) {
 
     mesh_join_nodes(mesh);
     mesh_stats_and_warnings(model, mesh, lambda);
-    mesh_check_crossings(model.wires, R, mesh);
+    mesh_check_crossings(model.wires, mesh);
     return mesh_unknowns(model, mesh, second_half, errbuf, errlen);
 }
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "ground/ground.h"
-#include "mesh/mesh_grid.h"
+#include "mesh/mesh_boxtree.h"
 #include "mesh/mesh_internal.h"
 
 void mesh_stats_and_warnings(const Model& m, Mesh& mesh, double lambda) {
@@ -64,11 +64,11 @@ namespace {
 
 bool at_end(double t) { return t < 1e-6 || t > 0.999999; }
 
-// Closest points of two wires and the warning they call for; returns 1 when
-// a warning was issued.
-int check_pair(const std::vector<Wire>& wires, int i, int j, double e, Mesh& mesh) {
-    const Wire& wi = wires[i];
-    const Wire& wj = wires[j];
+enum PairVerdict { PAIR_OK = 0, PAIR_CROSS, PAIR_OVERLAP };
+
+// Closest points of two wires and the warning they call for; dist receives the
+// distance the overlap warning quotes.
+PairVerdict check_pair(const Wire& wi, const Wire& wj, double e, double& dist) {
     double di[3], dj[3], w0[3];
     for (int k = 0; k < 3; k++) {
         di[k] = wi.b[k] - wi.a[k];
@@ -92,7 +92,7 @@ int check_pair(const std::vector<Wire>& wires, int i, int j, double e, Mesh& mes
         p[k] = wi.a[k] + s * di[k];
         q[k] = wj.a[k] + u * dj[k];
     }
-    double dist = dist3(p, q);
+    dist = dist3(p, q);
     bool es = at_end(s), eu = at_end(u);
     if (es && eu) {
         // Parallel wires on one axis report end points as closest even when
@@ -102,46 +102,58 @@ int check_pair(const std::vector<Wire>& wires, int i, int j, double e, Mesh& mes
             double rb[3] = {wj.b[0] - wi.a[0], wj.b[1] - wi.a[1], wj.b[2] - wi.a[2]};
             double t0 = -dot3(di, w0) / A, t1 = dot3(di, rb) / A;
             double lo = std::max(0.0, std::min(t0, t1)), hi = std::min(1.0, std::max(t0, t1));
-            if ((hi - lo) * std::sqrt(A) > e) {
-                warn(mesh, "wires %d and %d overlap (distance %.3g m < sum of radii)", i + 1, j + 1, dist);
-                return 1;
-            }
+            if ((hi - lo) * std::sqrt(A) > e) return PAIR_OVERLAP;
         }
-        return 0;  // end-to-end contact
+        return PAIR_OK;  // end-to-end contact
     }
-    if (dist < e) {
-        if (es || eu) return 0;  // a wire end resting on the other wire
-        warn(mesh, "wires %d and %d cross without a junction", i + 1, j + 1);
-        return 1;
-    }
-    if (dist < wi.radius + wj.radius) {
-        warn(mesh, "wires %d and %d overlap (distance %.3g m < sum of radii)", i + 1, j + 1, dist);
-        return 1;
-    }
-    return 0;
+    if (dist < e) return es || eu ? PAIR_OK : PAIR_CROSS;  // a wire end resting on the other wire is fine
+    return dist < wi.radius + wj.radius ? PAIR_OVERLAP : PAIR_OK;
 }
 
 }  // namespace
 
-void mesh_check_crossings(const std::vector<Wire>& wires, double R, Mesh& mesh) {
+void mesh_check_crossings(const std::vector<Wire>& wires, Mesh& mesh) {
     int nw = (int)wires.size();
-    double e = (R + 1) * 1e-6;
-    double rmax = 0;
-    for (const Wire& w : wires) rmax = std::max(rmax, w.radius);
-    // A pair can warn only when closer than e or than the sum of radii; boxes
-    // grown by half that reach never miss such a pair.
-    double reach = 0.5 * std::max(e, 2 * rmax);
-    std::vector<GridBox> boxes = wire_boxes(wires, nw, reach);
-    BoxGrid grid;
-    grid.build(boxes);
+    // The contact tolerance of a pair follows the rounding of its own coordinates: one
+    // wire far from the origin must not widen it for every other pair, which would make
+    // all pairs of a small structure candidates (ten thousand short wires beside a wire
+    // a million kilometres long).
+    std::vector<double> tol(nw);
+    std::vector<GridBox> boxes(nw);
+    for (int i = 0; i < nw; i++) {
+        tol[i] = (std::max(norm3(wires[i].a), norm3(wires[i].b)) + 1) * 1e-6;
+        // A pair warns only when closer than the larger tolerance or than the sum of
+        // radii; boxes grown by tolerance plus radius never miss such a pair.
+        boxes[i] = wire_box(wires[i], tol[i] + wires[i].radius);
+    }
+    BoxTree tree;
+    tree.build(boxes);
     std::vector<int> cand;
+    struct Hit {
+        int j;
+        PairVerdict verdict;
+        double dist;
+    };
+    std::vector<Hit> hits;
     int issued = 0;
     for (int i = 0; i < nw && issued < 10; i++) {
-        grid.items_overlapping(boxes[i], cand);
+        cand.clear();
+        tree.query(boxes[i], cand);
+        // Most candidates give no warning; only the few that do are put in wire order.
+        hits.clear();
         for (int j : cand) {
             if (j <= i) continue;
-            issued += check_pair(wires, i, j, e, mesh);
-            if (issued >= 10) break;
+            double dist = 0;
+            PairVerdict v = check_pair(wires[i], wires[j], std::max(tol[i], tol[j]), dist);
+            if (v != PAIR_OK) hits.push_back({j, v, dist});
+        }
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.j < b.j; });
+        for (const Hit& h : hits) {
+            if (h.verdict == PAIR_CROSS)
+                warn(mesh, "wires %d and %d cross without a junction", i + 1, h.j + 1);
+            else
+                warn(mesh, "wires %d and %d overlap (distance %.3g m < sum of radii)", i + 1, h.j + 1, h.dist);
+            if (++issued >= 10) break;
         }
     }
 }

@@ -56,7 +56,7 @@ void mesh_stats_and_warnings(const Model& m, Mesh& mesh, double lambda);
 // Warning for feeds on segments shorter than twice their radius.
 void mesh_warn_thick_feeds(Mesh& mesh, const std::vector<int>& feed_nodes);
 // Warnings for wires that cross or overlap without a junction.
-void mesh_check_crossings(const std::vector<Wire>& wires, double R, Mesh& mesh);
+void mesh_check_crossings(const std::vector<Wire>& wires, Mesh& mesh);
 // Feed points, reference segments, unknowns, per-segment references and the
 // unknown of every feed, written back into the model.
 int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, char* err, int errlen);

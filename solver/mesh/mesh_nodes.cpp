@@ -47,43 +47,50 @@ uint64_t cell_key(int k, int j, int64_t x, int64_t y, int64_t z) {
     return mix(h ^ (uint64_t)z);
 }
 
-// Open-addressing multimap from cell key to node; most cells hold one node,
-// so a flat table beats a map of lists.
+// Open-addressing map from cell key to the chain of nodes filed there. Keys are kept
+// once each: a coarse view can file every node of a level under one key, and a table
+// holding that key once per node would make each insertion walk all earlier ones.
 class CellTable {
 public:
     CellTable() { slots.assign(1024, Slot{0, -1}); }
     void insert(uint64_t key, int node) {
         if (2 * (used + 1) > slots.size()) grow();
-        put(key, node);
+        Slot& s = slots[find_slot(key)];
+        if (s.head < 0) {
+            s.key = key;
+            used++;
+        }
+        entries.push_back({node, s.head});
+        s.head = (int)entries.size() - 1;
     }
     template <class F>
     void for_each(uint64_t key, F&& f) const {
-        size_t mask = slots.size() - 1;
-        for (size_t i = key & mask; slots[i].node >= 0; i = (i + 1) & mask)
-            if (slots[i].key == key) f(slots[i].node);
+        for (int e = slots[find_slot(key)].head; e >= 0; e = entries[e].next) f(entries[e].node);
     }
 
 private:
     struct Slot {
         uint64_t key;
-        int node;
+        int head;  // latest entry of the chain, -1 for a free slot
+    };
+    struct Entry {
+        int node, next;
     };
     std::vector<Slot> slots;
+    std::vector<Entry> entries;
     size_t used = 0;
-    void put(uint64_t key, int node) {
+    size_t find_slot(uint64_t key) const {
         size_t mask = slots.size() - 1;
         size_t i = key & mask;
-        while (slots[i].node >= 0) i = (i + 1) & mask;
-        slots[i] = Slot{key, node};
-        used++;
+        while (slots[i].head >= 0 && slots[i].key != key) i = (i + 1) & mask;
+        return i;
     }
     void grow() {
         std::vector<Slot> old;
         old.swap(slots);
         slots.assign(old.size() * 2, Slot{0, -1});
-        used = 0;
         for (const Slot& s : old)
-            if (s.node >= 0) put(s.key, s.node);
+            if (s.head >= 0) slots[find_slot(s.key)] = s;
     }
 };
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "ground/ground.h"
-#include "mesh/mesh_grid.h"
+#include "mesh/mesh_boxtree.h"
 #include "mesh/mesh_internal.h"
 
 int mesh_check_wires(const Model& m, double& R, char* err, int errlen) {
@@ -55,36 +55,44 @@ struct Brk {
     bool taper;
 };
 
+// dist3(p, q) < d, with the cheap per-axis test first (most candidates fail it).
+bool near_point(const double p[3], const double q[3], double d) {
+    for (int k = 0; k < 3; k++)
+        if (!(std::fabs(p[k] - q[k]) < d)) return false;
+    return dist3(p, q) < d;
+}
+
 // Finds wire ends that touch other wires or lie on their middles. Every pair
-// test of the plain double loop is kept; the grid only skips wires that lie
+// test of the plain double loop is kept; the box tree only skips wires that lie
 // farther than the joining tolerance from the end.
 void find_junctions(const Model& m, Mesh& mesh, double lambda, std::vector<std::vector<Brk>>& brk) {
     int nw = m.nwire();
     double dj = 1e-4 * std::max(lambda, 0.001);
-    double rmax = 0;
-    for (const Wire& w : m.wires) rmax = std::max(rmax, w.radius);
-    double dall = 0.5 * rmax + dj;
-
-    std::vector<GridBox> boxes = wire_boxes(m.wires, nw, dall);
-    BoxGrid grid;
-    grid.build(boxes);
+    std::vector<GridBox> boxes(nw);
+    for (int v = 0; v < nw; v++) boxes[v] = wire_box(m.wires[v], 0);
+    BoxTree tree;
+    tree.build(boxes);
 
     std::vector<int> cand;
+    std::vector<std::pair<int, double>> mids;  // wires whose middle this end joins, and where
     for (int w = 0; w < nw; w++) {
         const Wire& ww = m.wires[w];
         double dw[3] = {ww.b[0] - ww.a[0], ww.b[1] - ww.a[1], ww.b[2] - ww.a[2]};
         double d = 0.5 * ww.radius + dj;
         for (int e = 0; e < 2; e++) {
             const double* P = e ? ww.b : ww.a;
+            // Every wire that passes within d of the end.
+            Wire around;
+            for (int k = 0; k < 3; k++) around.a[k] = around.b[k] = P[k];
             cand.clear();
-            grid.items_at(P, cand);
-            std::sort(cand.begin(), cand.end());
+            tree.query(wire_box(around, d), cand);
             int touches = 0, vt = -1;
             bool taper_end = false;
+            mids.clear();
             for (int v : cand) {
                 if (v == w) continue;
                 const Wire& wv = m.wires[v];
-                if (dist3(P, wv.a) < d || dist3(P, wv.b) < d) {
+                if (near_point(P, wv.a, d) || near_point(P, wv.b, d)) {
                     touches++;
                     vt = v;
                 }
@@ -95,12 +103,15 @@ void find_junctions(const Model& m, Mesh& mesh, double lambda, std::vector<std::
                 double u = dot3(rel, dv) / l2;
                 if (u > 1e-9 && u < 0.999999999) {
                     double q[3] = {wv.a[0] + u * dv[0], wv.a[1] + u * dv[1], wv.a[2] + u * dv[2]};
-                    if (dist3(P, q) < d) {
-                        brk[v].push_back({u, true});
-                        warn(mesh, "automatic junction: end of wire %d joined to the middle of wire %d", w + 1, v + 1);
-                        taper_end = true;
-                    }
+                    if (near_point(P, q, d)) mids.push_back({v, u});
                 }
+            }
+            // Junctions are made and reported in wire order.
+            std::sort(mids.begin(), mids.end());
+            for (const auto& [v, u] : mids) {
+                brk[v].push_back({u, true});
+                warn(mesh, "automatic junction: end of wire %d joined to the middle of wire %d", w + 1, v + 1);
+                taper_end = true;
             }
             if (touches >= 2) {
                 taper_end = true;

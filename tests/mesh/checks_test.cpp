@@ -123,3 +123,17 @@ TEST(MeshChecks, ParallelWiresOverlap) {
             EXPECT_EQ(count_warnings_with(mesh, "wires 1 and 2"), 0) << c.name;
     }
 }
+
+TEST(MeshChecks, AFarWireDoesNotMakeCloseWiresCross) {
+    // Two wires 1 cm apart cross nothing. A wire a million kilometres away blurs the
+    // coordinates of its own pairs, not of theirs.
+    Model m = model_at(10);
+    int w = add_wire(m, {-1, 0, 0}, {1, 0, 0});
+    add_wire(m, {0, -1, 0.01}, {0, 1, 0.01});
+    add_wire(m, {1e9, 0, 0}, {1e9 + 1, 0, 0});
+    add_source(m, w, 0.25);
+    Mesh mesh;
+    std::string err;
+    ASSERT_EQ(build(m, mesh, err), 0) << err;
+    EXPECT_EQ(count_warnings_with(mesh, "wires "), 0) << (mesh.nwarn ? mesh.warnings[0] : "");
+}
