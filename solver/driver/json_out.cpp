@@ -2,14 +2,57 @@
 
 #include <cmath>
 
+namespace {
+
+// Code points of the Windows-1252 bytes 0x80..0x9F. The five bytes the code page leaves
+// undefined map to the control character of the same number, as browsers read them.
+const unsigned short CP1252_HIGH[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Length of the well-formed UTF-8 sequence starting at p (2 to 4), or 0 when the bytes there
+// are not one: overlong forms, surrogates and code points above U+10FFFF are refused.
+int utf8_len(const unsigned char* p) {
+    auto cont = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char c = p[0];
+    if (c >= 0xC2 && c <= 0xDF) return cont(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return p[1] >= lo && p[1] <= hi && cont(p[2]) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return p[1] >= lo && p[1] <= hi && cont(p[2]) && cont(p[3]) ? 4 : 0;
+    }
+    return 0;
+}
+
+void put_utf8(FILE* f, unsigned cp) {
+    if (cp < 0x800) {
+        fputc(0xC0 | (cp >> 6), f);
+    } else {
+        fputc(0xE0 | (cp >> 12), f);
+        fputc(0x80 | ((cp >> 6) & 0x3F), f);
+    }
+    fputc(0x80 | (cp & 0x3F), f);
+}
+
+}  // namespace
+
 void json_str(FILE* f, const char* text) {
     fputc('"', f);
-    for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
-        if (*p == '"' || *p == '\\') {
-            fputc('\\', f);
-            fputc(*p, f);
-        } else if (*p >= 32) {
-            fputc(*p, f);
+    for (const unsigned char* p = (const unsigned char*)text; *p;) {
+        if (*p < 0x80) {
+            if (*p == '"' || *p == '\\') fputc('\\', f);
+            if (*p >= 32) fputc(*p, f);
+            p++;
+        } else if (int n = utf8_len(p)) {
+            fwrite(p, 1, (size_t)n, f);
+            p += n;
+        } else {
+            put_utf8(f, *p < 0xA0 ? CP1252_HIGH[*p - 0x80] : *p);
+            p++;
         }
     }
     fputc('"', f);

@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdio>
 
-// Writes text as a JSON string: quote and backslash escaped, bytes 1..31 dropped.
+// Writes text as a JSON string: quote and backslash escaped, bytes 1..31 dropped. JSON is
+// UTF-8: text that already is valid UTF-8 is copied as it is, and any other byte is read as
+// Windows-1252 (the code page model files from the front end are written in) and converted,
+// so that the file is valid whatever bytes a title, path or message holds.
 void json_str(FILE* f, const char* text);
 // Writes a number with the given printf format, or null when it is not finite
 // (NaN or infinity would make the file invalid JSON).
