@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "driver/physical.h"
 #include "driver/progress.h"
 #include "mesh/mesh.h"
 #include "mom/solve.h"
@@ -20,6 +21,8 @@ int conv_check(const Model& model, double f, std::complex<double> z1, std::compl
     std::vector<std::complex<double>> cur((size_t)mesh.nunk);
     FreqSolution sol;
     if (solve_with_progress(fine, mesh, f, cur.data(), sol, nullptr, 1, spread) != 0) return -1;
+    // A finer mesh whose solution is not physical proves nothing about the design mesh.
+    if (check_physical(fine, mesh, cur.data(), sol, false, msg, (int)sizeof msg) != 0) return -1;
     z2 = sol.zin;
     dz = std::abs(z2 - z1) / std::abs(z2);
     return 0;

@@ -9,6 +9,7 @@
 #include "driver/conv_check.h"
 #include "driver/lmatch.h"
 #include "driver/out_path.h"
+#include "driver/physical.h"
 #include "driver/progress.h"
 #include "driver/report.h"
 #include "driver/result_files.h"
@@ -169,6 +170,16 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
             continue;
         }
         if (failed != SOLVE_OK) continue;
+        // Figures that are not physical end the run as a point that could not be solved. With
+        // a matrix spread over several processes every one of them takes part in the next
+        // solve, so only the first could stop; the check is left to runs that can stop alone.
+        if (!spread && check_physical(model, mesh, design ? res.cur.data() : nullptr, design ? res.design : sol, design,
+                                      msg, (int)sizeof msg) != 0) {
+            printf("ERROR: %s\n", msg);
+            failed = EXIT_SOLVE;
+            if (!spread_sweep) return failed;
+            continue;
+        }
         if (!opt.quiet) {
             if (i == 0) report_sweep_heading(stdout);
             report_sweep_row(stdout, sol);
@@ -189,6 +200,10 @@ int run_sequence(Model& model, const RunOptions& opt, long long t0_ms) {
             return EXIT_SOLVE;
         }
         design_figures();
+        if (!spread && check_physical(model, mesh, res.cur.data(), res.design, true, msg, (int)sizeof msg) != 0) {
+            printf("ERROR: %s\n", msg);
+            return EXIT_SOLVE;
+        }
     }
 
     const size_t npat = (size_t)res.nth * (size_t)res.nph;

@@ -55,28 +55,29 @@ double gain_dir(const Model& model, const Mesh& mesh, double f, const cd* curren
     return total_gain(et, ep, pin);
 }
 
-double prad_integrate(const Model& model, const Mesh& mesh, double f, const cd* currents) {
+double prad_integrate(const Model& model, const Mesh& mesh, double f, const cd* currents, int refine) {
     gauss_init();
     FSeg* fs = fseg_build(mesh, currents);
-    // Gauss-Legendre in u = cos(theta) over 6 panels of 16 nodes, 72 equal azimuth steps.
-    // The rings run in parallel; their sum is taken in ring order afterwards, so the
-    // result does not depend on the thread count.
+    // Gauss-Legendre in u = cos(theta) over 6 panels of 16 nodes, 72 equal azimuth steps;
+    // refine multiplies both the panels and the steps. The rings run in parallel; their sum
+    // is taken in ring order afterwards, so the result does not depend on the thread count.
+    const int panels = 6 * refine, nphi = 72 * refine, nring = panels * 16;
     const double u0 = ground_upper_only(model) ? 0.0 : -1.0;
-    const double span = (1 - u0) / 6;
-    double ring[6 * 16];
-    par_for_each(6 * 16, [&](int r) {
+    const double span = (1 - u0) / panels;
+    std::vector<double> ring((size_t)nring);
+    par_for_each(nring, [&](int r) {
         const int m = r / 16, i = r % 16;
         const double th = std::acos(u0 + (GX[16][i] + m) * span);
         double sum = 0;
-        for (int j = 0; j < 72; j++) {
+        for (int j = 0; j < nphi; j++) {
             cd et, ep;
-            ff_eval(model, fs, mesh.nseg, f, th, 2 * PI * j / 72, et, ep);
+            ff_eval(model, fs, mesh.nseg, f, th, 2 * PI * j / nphi, et, ep);
             sum += (std::norm(et) + std::norm(ep)) / TWO_ETA0;
         }
-        ring[r] = sum;
+        ring[(size_t)r] = sum;
     });
     double sum = 0;
-    for (int r = 0; r < 6 * 16; r++) sum += ring[r] * (GW[16][r % 16] * span) * (2 * PI / 72);
+    for (int r = 0; r < nring; r++) sum += ring[(size_t)r] * (GW[16][r % 16] * span) * (2 * PI / nphi);
     delete[] fs;
     return sum;
 }

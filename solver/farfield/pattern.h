@@ -8,7 +8,11 @@
 
 double gain_dir(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents, double pin,
                 double theta, double phi);
-double prad_integrate(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents);
+// Radiated power by a fixed quadrature over the sphere (or the upper half-space over a ground
+// plane); refine > 1 multiplies its theta panels and azimuth steps, for structures whose
+// pattern has lobes finer than the standard rule resolves.
+double prad_integrate(const Model& model, const Mesh& mesh, double f, const std::complex<double>* currents,
+                      int refine = 1);
 // Radiated power of the solution sol (at sol.f) into sol.prad, and prad / pin into sol.eff
 // and sol.agt, the efficiency and the average gain test.
 void prad_record(const Model& model, const Mesh& mesh, const std::complex<double>* currents, FreqSolution& sol);

@@ -18,6 +18,8 @@ bool ground_upper_only(const Model& m) {
 
 bool ground_absorbs(const Model& m) { return m.ground == GND_REAL || m.ground == GND_PCB; }
 
+bool ground_conserves_power(const Model& m) { return m.ground == GND_FREE || m.ground == GND_PERFECT; }
+
 const char* ground_contact_warning(const Model& m) {
     if (m.ground != GND_REAL) return nullptr;
     if (m.somm)

@@ -17,6 +17,10 @@ bool ground_upper_only(const Model& m);
 // The near-field ground model takes power from the antenna (lossy earth, board dielectric),
 // so the radiated over the input power is no test of the solution.
 bool ground_absorbs(const Model& m);
+// Every watt the antenna radiates reaches the far field (free space, perfect ground): the
+// radiated power of a lossless antenna then equals its input power. Real ground, the mininec
+// variant (real in the far field) and the board keep some of it.
+bool ground_conserves_power(const Model& m);
 // The warning for a wire that touches the ground plane, or null when this ground needs none.
 const char* ground_contact_warning(const Model& m);
 

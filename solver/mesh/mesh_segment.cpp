@@ -33,6 +33,13 @@ int mesh_check_wires(const Model& m, double& R, char* err, int errlen) {
             return -1;
         }
         R = std::max(R, std::max(norm3(w.a), norm3(w.b)));
+        // A wire closer to a ground plane than its own radius along its whole length lies
+        // on its image, which carries the opposite current: the two cancel and leave
+        // nothing to solve.
+        if (ground_has_plane(m) && std::fabs(w.a[2]) < w.radius && std::fabs(w.b[2]) < w.radius) {
+            snprintf(err, errlen, "wire %d lies in the ground plane (closer to it than its radius)", i + 1);
+            return -1;
+        }
         if (ground_has_surface(m)) {
             double zlim = -(R + 1) * 1e-9;
             if (w.a[2] < zlim || w.b[2] < zlim) {

@@ -218,6 +218,13 @@ int mesh_unknowns(Model& m, Mesh& mesh, const std::vector<char>& second_half, ch
         }
         *f.unk_out = taken;
     }
+    // A line from a point to itself has no length and no voltage across it; its admittance
+    // would be 1/0.
+    for (int t = 0; t < m.ntl(); t++)
+        if (m.tlines[t].unk1 == m.tlines[t].unk2) {
+            snprintf(err, errlen, "transmission line %d has both ends on one point", t + 1);
+            return -1;
+        }
     return 0;
 }
 

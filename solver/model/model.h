@@ -111,6 +111,10 @@ struct Goal {
     double weight = 1;
 };
 
+// Most sweep points a model may ask for: each is a full solve, and a count in the millions
+// would run for days (or, at two billion, fail to allocate its results).
+constexpr int MAX_SWEEP_POINTS = 100000;
+
 constexpr int MAX_OPTVAR = 16;
 constexpr int MAX_GOAL = 12;
 

@@ -237,14 +237,21 @@ int cmd_freq(NatCtx& c) {
     double f = freq_unit(c.ntok > 2 ? c.tok[2] : "");
     c.m->f0 = nat_num(c.tok[1]) * f;
     c.ff = f;
+    // 0 stands for no design frequency (the sweep's middle is taken); below 0 is a mistake
+    // that would otherwise be solved with the sign of every reactance flipped.
+    if (c.m->f0 < 0) return nat_fail(c, "frequency %g Hz must be above 0", c.m->f0);
     return 0;
 }
 
 int cmd_sweep(NatCtx& c) {
     double f = c.ntok > 4 ? freq_unit(c.tok[4]) : c.ff;
-    c.m->fstart = nat_num(c.tok[1]) * f;
-    c.m->fstop = nat_num(c.tok[2]) * f;
-    c.m->nfreq = token_int(c.tok[3]);
+    Model& m = *c.m;
+    m.fstart = nat_num(c.tok[1]) * f;
+    m.fstop = nat_num(c.tok[2]) * f;
+    m.nfreq = token_int(c.tok[3]);
+    if (m.nfreq > MAX_SWEEP_POINTS) return nat_fail(c, "sweep of %d points (at most %d)", m.nfreq, MAX_SWEEP_POINTS);
+    if (m.nfreq > 1 && !(m.fstart > 0 && m.fstop > 0))
+        return nat_fail(c, "sweep frequencies %g and %g Hz must be above 0", m.fstart, m.fstop);
     return 0;
 }
 
@@ -290,6 +297,9 @@ int cmd_source(NatCtx& c) {
     if ((v = kv(c.tok, c.ntok, 3, "v"))) amp = nat_num(v);
     if ((v = kv(c.tok, c.ntok, 3, "phase"))) ph = nat_num(v) * PI / 180;
     s.v = {amp * std::cos(ph), amp * std::sin(ph)};
+    // The feed impedance is the first source's voltage over its current.
+    if (amp == 0 && c.m->nsrc() == 1)
+        return nat_fail(c, "the first SOURCE drives 0 V; the feed impedance is taken there");
     return 0;
 }
 
@@ -306,6 +316,8 @@ int cmd_load(NatCtx& c) {
         l.l = nat_num(v);
     }
     if (flag(c.tok, c.ntok, 3, "par") || flag(c.tok, c.ntok, 3, "parallel")) l.kind = LOAD_PARALLEL;
+    // A negative resistance delivers power: the antenna would radiate more than it takes in.
+    if (l.r < 0) return nat_fail(c, "LOAD resistance R=%g must not be negative", l.r);
     return 0;
 }
 
@@ -326,6 +338,8 @@ int cmd_tl(NatCtx& c) {
     if ((v = kv(c.tok, c.ntok, 5, "vf"))) t.vf = nat_num(v);
     if ((v = kv(c.tok, c.ntok, 5, "loss"))) t.loss = nat_num(v);
     if (flag(c.tok, c.ntok, 5, "rev")) t.rev = 1;
+    if (!(t.z0 > 0)) return nat_fail(c, "TL impedance Z0=%g must be above 0", t.z0);
+    if (t.loss < 0) return nat_fail(c, "TL loss=%g dB per 100 m must not be negative", t.loss);
     return 0;
 }
 
@@ -350,6 +364,7 @@ int cmd_ground(NatCtx& c) {
         if ((v = kv(c.tok, c.ntok, 2, "thickness"))) m.pcb_h = len_unit(v, c.lf);
         if (flag(c.tok, c.ntok, 2, "groundplane") || flag(c.tok, c.ntok, 2, "grounded")) m.pcb_gnd = 1;
         if (!(m.pcb_eps >= 1) || !(m.pcb_h > 0)) return nat_fail(c, "GROUND pcb needs eps >= 1 and h > 0");
+        if (m.pcb_tand < 0) return nat_fail(c, "board loss tangent tand=%g must not be negative", m.pcb_tand);
     } else {
         m.ground = GND_FREE;
     }
@@ -361,12 +376,17 @@ int cmd_ground(NatCtx& c) {
             m.ground = GND_MININEC;
         else if (flag(c.tok, c.ntok, 2, "sommerfeld"))
             m.somm = 1;
+        // No earth has a permittivity below that of vacuum or a negative conductivity; eps 0
+        // with sigma 0 even makes the reflection coefficients 0/0.
+        if (!(m.gnd_eps >= 1)) return nat_fail(c, "ground permittivity eps=%g must be at least 1", m.gnd_eps);
+        if (m.gnd_sigma < 0) return nat_fail(c, "ground conductivity sigma=%g must not be negative", m.gnd_sigma);
     }
     return 0;
 }
 
 int cmd_material(NatCtx& c) {
     c.m->sigma = sigma_of(c.tok[1]);
+    if (c.m->sigma < 0) return nat_fail(c, "conductivity %g must not be negative", c.m->sigma);
     return 0;
 }
 
@@ -382,6 +402,7 @@ int cmd_mesh(NatCtx& c) {
 
 int cmd_z0(NatCtx& c) {
     c.m->z0ref = nat_num(c.tok[1]);
+    if (!(c.m->z0ref > 0)) return nat_fail(c, "reference impedance Z0 %g must be above 0", c.m->z0ref);
     return 0;
 }
 
@@ -445,6 +466,9 @@ int read_line(NatCtx& c, char* line) {
         Counts before = counts_of(*c.m);
         int r = cmd.run(c);
         if (r == 0 && !model_finite(*c.m, before)) return nat_fail(c, "value is infinite or not a number");
+        // A wire's own material, on any of the wire commands.
+        const char* mat = r == 0 && cmd.subst_from >= 0 ? kv(c.tok, c.ntok, 1, "mat") : nullptr;
+        if (mat && sigma_of(mat) < 0) return nat_fail(c, "conductivity mat=%s must not be negative", mat);
         return r;
     }
     return nat_fail(c, "unknown keyword '%s'", c.tok[0]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/constants.h"
+#include "driver/physical.h"
 #include "farfield/pattern.h"
 #include "mesh/mesh.h"
 #include "mom/solve.h"
@@ -51,6 +52,8 @@ int opt_eval(OptResult& r, const char* path, const Model& model, const double* v
     std::vector<std::complex<double>> cur((size_t)mesh.nunk);
     FreqSolution sol;
     if (solve_freq(m, mesh, m.f0, cur.data(), sol, nullptr) != SOLVE_OK) return -1;
+    // An unphysical candidate (input power below 0, say) could score best on its goals.
+    if (check_physical(m, mesh, cur.data(), sol, false, msg, (int)sizeof msg) != 0) return -1;
     if (needs_summary(model)) pattern_summary(m, mesh, m.f0, cur.data(), sol.pin, sol, nullptr, nullptr);
 
     double cost = 0;
