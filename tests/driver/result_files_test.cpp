@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "driver/json_out.h"
 #include "driver/out_path.h"
 #include "driver/result_files.h"
 #include "driver_fixture.h"
@@ -206,5 +207,37 @@ TEST(ResultFiles, OverlongPathIsRefusedAndUnwritableFileFails) {
     // A full disk: every byte written is refused, the close reports it.
     if (std::filesystem::exists("/dev/full")) {
         EXPECT_EQ(write_results_json("/dev/full", "x", fx.model, fx.mesh, fx.res), -1);
+    }
+}
+
+TEST(ResultFiles, StringsAreUtf8WhateverTheBytes) {
+    // Text that is valid UTF-8 stays as it is; every other byte is read as Windows-1252.
+    const struct {
+        const char* what;
+        const char* in;
+        const char* want;  // the JSON text written, quotes included
+    } cases[] = {
+        {"Windows-1252 letters and signs", "Z\xe9ro \xb0 \x80 \x99", "\"Z\xc3\xa9ro \xc2\xb0 \xe2\x82\xac \xe2\x84\xa2\""},
+        {"bytes the code page leaves undefined", "\x81\x8d\x8f\x90\x9d",
+         "\"\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d\""},
+        {"UTF-8 of two, three and four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1",
+         "\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa1\""},
+        {"an overlong form", "\xc0\xaf", "\"\xc3\x80\xc2\xaf\""},
+        {"a surrogate", "\xed\xa0\x80", "\"\xc3\xad\xc2\xa0\xe2\x82\xac\""},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\"\xc3\xb4\xc2\x90\xe2\x82\xac\xe2\x82\xac\""},
+        {"a sequence cut by the end", "a\xe2\x82", "\"a\xc3\xa2\xe2\x80\x9a\""},
+        {"a sequence cut by ASCII", "\xe2\x82x", "\"\xc3\xa2\xe2\x80\x9ax\""},
+        {"escapes and dropped control bytes", "q\"\\\t\x7f", "\"q\\\"\\\\\x7f\""},
+    };
+    for (const auto& c : cases) {
+        FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        json_str(f, c.in);
+        std::string got((size_t)std::ftell(f), '\0');
+        std::rewind(f);
+        ASSERT_EQ(std::fread(got.data(), 1, got.size(), f), got.size());
+        std::fclose(f);
+        EXPECT_EQ(got, c.want) << c.what;
+        EXPECT_TRUE(ojson::accept(got)) << c.what;
     }
 }

@@ -14,32 +14,12 @@
 
 #include "driver/run.h"
 #include "driver_fixture.h"
+#include "kelmo_run.h"
 #include "mom/solve_alloc.h"
 
 using json = nlohmann::json;
 
 namespace {
-
-struct RunOut {
-    int code = -1;
-    std::string out;
-};
-
-// Runs kelmo with the arguments (each single-quoted) and captures standard output.
-RunOut kelmo(const std::vector<std::string>& args) {
-    std::string cmd = std::string("'") + KELMO_BIN + "'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " 2>/dev/null";
-    RunOut r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 std::string fixture(const char* name) { return std::string(KELMO_FIXTURES) + "/driver/fixtures/" + name; }
 
