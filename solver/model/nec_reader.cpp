@@ -281,6 +281,7 @@ struct NecReader {
         m.nfreq = 0;
         m.fstart = m.fstop = 0;
         int n = c.iv[1];
+        if (n > MAX_SWEEP_POINTS) return fail("sweep of %d points (at most %d)", n, MAX_SWEEP_POINTS);
         if (n > 1) {
             m.fstart = m.f0;
             m.nfreq = n;
@@ -291,6 +292,12 @@ struct NecReader {
             m.f0 = (m.fstart + m.fstop) / 2;
         }
         if (!std::isfinite(m.f0) || !std::isfinite(m.fstop)) return fail("frequency is not a finite number");
+        // A frequency below 0 would be solved with the sign of every reactance flipped.
+        if (n > 1 && !(m.fstart > 0 && m.fstop > 0))
+            return fail("sweep frequencies %g and %g Hz must be above 0", m.fstart, m.fstop);
+        // A line that only starts with the letters FR ("FREQUENCY" as a heading) holds no
+        // frequency field and leaves the frequency unset rather than 0.
+        if (m.f0 < 0 || (m.f0 == 0 && c.nfield >= 5)) return fail("frequency %g Hz must be above 0", m.f0);
         return 0;
     }
 
@@ -331,6 +338,9 @@ struct NecReader {
             m.gnd_eps = c.fv[4];
             m.gnd_sigma = c.fv[5];
             m.somm = c.iv[0] == 2 ? 1 : 0;
+            // No earth has a permittivity below that of vacuum or a negative conductivity.
+            if (!(m.gnd_eps >= 1)) return fail("ground permittivity %g must be at least 1", m.gnd_eps);
+            if (m.gnd_sigma < 0) return fail("ground conductivity %g must not be negative", m.gnd_sigma);
         }
         if (c.iv[0] != -1 && c.iv[1] > 0)
             warn_once("GR", "GN radial-wire ground screen is not modelled; the ground is taken without it");
@@ -360,6 +370,13 @@ struct NecReader {
     // Loads keep their LD type as their kind (LoadKind); type -1 removes every load of the
     // set so far.
     int card_ld(const NecCard& c) {
+        if (c.iv[0] != -1 && (c.iv[0] < LOAD_SERIES || c.iv[0] > LOAD_CONDUCTIVITY))
+            return fail("LD load type %d (must be -1 to 5)", c.iv[0]);
+        // A negative resistance or conductivity delivers power instead of taking it.
+        if (c.iv[0] != -1 && c.fv[4] < 0)
+            return fail(c.iv[0] == LOAD_CONDUCTIVITY ? "LD conductivity %g must not be negative"
+                                                     : "LD resistance %g must not be negative",
+                        c.fv[4]);
         if (std::strcmp(prev, "LD") != 0 || c.iv[0] == -1) m.loads.clear();
         if (c.iv[0] == -1) return 0;
         Load l;
@@ -389,6 +406,8 @@ struct NecReader {
     }
 
     int card_tl(const NecCard& c) {
+        // The sign of Z0 only says the line is crossed; a line of 0 ohm has no admittance.
+        if (c.fv[4] == 0) return fail("TL impedance Z0 must not be 0");
         TLine t = line_ends(c);
         t.z0 = std::fabs(c.fv[4]);
         t.rev = c.fv[4] < 0 ? 1 : 0;
@@ -568,6 +587,9 @@ int NecReader::run() {
             if (std::strcmp(name, def.name)) continue;
             NecCard c;
             nec_card_fields(text, c);
+            // No field of a card read into the model has a meaning as NaN or infinity.
+            for (int i = 0; i < c.nfield && i < NEC_NFIELD; i++)
+                if (!std::isfinite(c.fv[i])) return fail("%s field %d is not a finite number", name, i + 1);
             if ((this->*def.read)(c) != 0) return -1;
             break;
         }

@@ -25,12 +25,13 @@ TEST(NecHostile, RefusedWithTheirLine) {
         {"CM\nGW 1 -3 0 0 0 0 0 1 0.001\n" + TAIL, "line 2: negative segment count -3"},
         {"CM\n" + WIRE + "GR 2000000000 3\n" + TAIL, "line 3: tag numbers out of range"},
         {"CM\nGW 2147483647 3 0 0 0 0 0 1 0.001\nGM 1 0\n" + TAIL, "line 3: tag numbers out of range"},
-        {"CM\nGW 1 3 0 0 0 0 0 1e999 0.001\n" + TAIL, "line 2: wire coordinates are not finite numbers"},
+        {"CM\nGW 1 3 0 0 0 0 0 1e999 0.001\n" + TAIL, "line 2: GW field 8 is not a finite number"},
         {"CM\nSY big=1e300\nGW 1 3 0 0 0 0 0 big 0.001\nGS 0 0 1e300\n" + TAIL,
          "line 4: wire coordinates are not finite numbers"},
         {"CM\n" + WIRE + "GS 0 0 0\n" + TAIL, "line 3: scale factor 0 is not positive"},
         {"CM\nGH 1 8 0 1 0.1 0.1 0.1 0.1 0.001\n" + TAIL, "line 2: helix turn spacing is 0"},
-        {"CM\n" + WIRE + "EX 0 1 1 0 1 0\nFR 1 2000000000 0 0 10 2\n", "line 4: frequency is not a finite number"},
+        {"CM\n" + WIRE + "EX 0 1 1 0 1 0\nFR 1 100000 0 0 10 2\n", "line 4: frequency is not a finite number"},
+        {"CM\n" + WIRE + "EX 0 1 1 0 1 0\nFR 1 2000000000 0 0 10 2\n", "line 4: sweep of 2000000000 points (at most 100000)"},
     };
     for (const Case& c : cases) {
         Model m;
