@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build, the results page in Chromium, the
-# same suite again under AddressSanitizer and UndefinedBehaviorSanitizer, kelmo built with MPI
-# against the single-process one (KELMO_SKIP_MPI=1 leaves it out), and the Windows front end
-# under Wine.
+# same suite again under AddressSanitizer and UndefinedBehaviorSanitizer (LeakSanitizer
+# included), the worker-pool tests under ThreadSanitizer, kelmo built with MPI against the
+# single-process one (KELMO_SKIP_MPI=1 leaves it out), and the Windows front end under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -37,6 +37,15 @@ sanitized() {
 }
 sanitized ctest --test-dir build-asan -j"$jobs" --output-on-failure
 sanitized build-asan/solver/kelmo -check validation/manifest.txt build-asan/validation
+
+echo "== thread sanitizer: the tests of the parts that run on the worker pool"
+# Matrix fill, elimination, pattern grid and radiated power, ground tables: any race fails.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMO_TSAN=ON -DKELMO_BENCH=OFF >/dev/null
+tsan_tests=(test_common test_mom test_farfield test_ground)
+cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
+for t in "${tsan_tests[@]}"; do
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "build-tsan/tests/$t" --gtest_brief=1
+done
 
 if [[ -z "${KELMO_SKIP_GUI:-}" && -x tools/gui-test.sh ]]; then
   echo "== Windows build and front-end test under Wine"
