@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever this machine lacks for building and testing.
-# Usage: tools/deps.sh [viewer] [gui] [mpi]   ("viewer" adds Chromium for the results-page test,
-# "gui" the Windows cross compiler and Wine, and Chromium for printing the manual into the
-# folder, "mpi" Open MPI and ScaLAPACK for the build that spreads the solve over processes)
+# Usage: tools/deps.sh [viewer] [gui] [mpi] [fuzz]   ("viewer" adds Chromium for the
+# results-page test, "gui" the Windows cross compiler and Wine, and Chromium for printing the
+# manual into the folder, "mpi" Open MPI and ScaLAPACK for the build that spreads the solve over
+# processes, "fuzz" clang with libFuzzer for tools/fuzz.sh)
 set -euo pipefail
 pkgs=(cmake g++ make googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev nec2c
   libopenblas-dev liblapacke-dev libeigen3-dev time)
@@ -12,6 +13,7 @@ for want in "$@"; do
     gui) pkgs+=(g++-mingw-w64-x86-64 wine64 wine xvfb xauth imagemagick xdotool fonts-wine zip
                 chromium fonts-dejavu-core) ;;
     mpi) pkgs+=(openmpi-bin libopenmpi-dev libscalapack-openmpi-dev) ;;
+    fuzz) pkgs+=(clang libclang-rt-14-dev) ;;
   esac
 done
 missing=()
