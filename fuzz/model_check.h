@@ -38,7 +38,9 @@ inline void check_model(const Model& m) {
     for (const Curve& c : m.curves)
         for (const Point3& p : c.pts) FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     for (const Source& s : m.sources) FUZZ_CHECK(std::isfinite(s.v.real()) && std::isfinite(s.v.imag()));
-    FUZZ_CHECK(m.sources[0].v != 0.0);
+    bool driven = false;
+    for (const Source& s : m.sources) driven = driven || s.v != 0.0;
+    FUZZ_CHECK(driven);
     for (const Load& l : m.loads) {
         FUZZ_CHECK(l.kind >= 0 && l.kind <= 5);
         FUZZ_CHECK(std::isfinite(l.r) && std::isfinite(l.l) && std::isfinite(l.c));

@@ -53,6 +53,10 @@ void likely_cause(const Model& m, const Mesh& mesh, double f, char* out, size_t 
         std::snprintf(out, len, "the source voltages add up to 0 V at every feed point");
         return;
     }
+    if (m.sources[0].v == 0.0) {
+        std::snprintf(out, len, "the first source, where the feed impedance is taken, drives 0 V");
+        return;
+    }
     // The thin-wire kernel holds for segments several radii long; the mesh warns below 4.
     if (mesh.minlr < 4) {
         std::snprintf(out, len, "segments too thick for their length (length/radius %.2f)", mesh.minlr);

@@ -43,6 +43,11 @@ int model_read(const char* path, Model& m, char* msg, int msglen) {
     if (m.f0 <= 0 && m.nfreq > 1) m.f0 = (m.fstart + m.fstop) / 2;
     if (m.f0 <= 0) return model_msg(msg, msglen, "no frequency (FREQ) given");
     if (m.sources.empty()) return model_msg(msg, msglen, "no source defined");
+    // A source of 0 V is a shorted port (its current still tells the coupling), but with every
+    // source at 0 V nothing drives the antenna and every current is 0.
+    bool driven = false;
+    for (const Source& s : m.sources) driven = driven || s.v != 0.0;
+    if (!driven) return model_msg(msg, msglen, "every SOURCE drives 0 V: nothing excites the antenna");
 
     for (Wire& w : m.wires)
         if (w.sigma < 0) w.sigma = m.sigma;

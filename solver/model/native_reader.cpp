@@ -297,9 +297,6 @@ int cmd_source(NatCtx& c) {
     if ((v = kv(c.tok, c.ntok, 3, "v"))) amp = nat_num(v);
     if ((v = kv(c.tok, c.ntok, 3, "phase"))) ph = nat_num(v) * PI / 180;
     s.v = {amp * std::cos(ph), amp * std::sin(ph)};
-    // The feed impedance is the first source's voltage over its current.
-    if (amp == 0 && c.m->nsrc() == 1)
-        return nat_fail(c, "the first SOURCE drives 0 V; the feed impedance is taken there");
     return 0;
 }
 

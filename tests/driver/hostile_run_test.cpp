@@ -81,8 +81,8 @@ TEST(HostileRun, ClearErrorOrPhysicalResults) {
          "no physical solution at 14 MHz: input power...likely cause: wires 1 and 2 overlap (distance 0 m < "
          "sum of radii)"},
         // Inputs that cannot describe an antenna are refused on their line.
-        {"a first source of 0 V", "v0.ant", "FREQ 14\nWIRE 0 0 -5 0 0 5\nSOURCE 1 50 v=0\n", 2,
-         "line 3: the first SOURCE drives 0 V; the feed impedance is taken there"},
+        {"a single source of 0 V", "v0.ant", "FREQ 14\nWIRE 0 0 -5 0 0 5\nSOURCE 1 50 v=0\n", 2,
+         "every SOURCE drives 0 V: nothing excites the antenna"},
         {"a negative frequency", "fneg.ant", "FREQ -14\nWIRE 0 0 -5 0 0 5\nSOURCE 1 50\n", 2,
          "line 1: frequency -1.4e+07 Hz must be above 0"},
         {"a sweep from 0 MHz", "sweep0.ant", DIPOLE + "SWEEP 0 14 3\n", 2,
@@ -142,6 +142,8 @@ TEST(HostileRun, ClearErrorOrPhysicalResults) {
         {"a 10 m dipole at 1 kHz", "slow.ant", "FREQ 0.001\nWIRE 0 0 -5 0 0 5\nSOURCE 1 50\n", 0, ""},
         {"a wire 14 wavelengths long (fine azimuth lobes)", "long.ant",
          "FREQ 14\nWIRE 0 0 0 300 0 0 seg=450\nSOURCE 1 1\n", 0, ""},
+        {"a shorted first port beside a driven one", "short.ant",
+         "FREQ 14\nWIRE 0 0 -5 0 0 5\nSOURCE 1 50 v=0\nWIRE 1 0 -5 1 0 5\nSOURCE 2 50\n", 0, ""},
         {"a Windows-1252 title", "title.ant", "TITLE Z\xe9ro \xb0 \x80 \x81 \xc3\xa9t\xc3\xa9\n" + DIPOLE, 0, ""},
         {"a cut UTF-8 sequence in the title", "cut.ant", "TITLE \xe2\x82\n" + DIPOLE, 0, ""},
         {"a Windows-1252 error message", "kw.ant", "W\xc9RE 0 0 0 0 0 1\n" + DIPOLE, 2,
