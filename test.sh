@@ -40,9 +40,11 @@ sanitized ctest --test-dir build-asan -j"$jobs" --output-on-failure
 sanitized build-asan/solver/kelmo -check validation/manifest.txt build-asan/validation
 
 echo "== thread sanitizer: the tests of the parts that run on the worker pool"
-# Matrix fill, elimination, pattern grid and radiated power, ground tables: any race fails.
+# Matrix fill, LU factorisation, pattern grid and radiated power, ground tables: any race fails.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMO_TSAN=ON -DKELMO_BENCH=OFF >/dev/null
 tsan_tests=(test_common test_mom test_farfield test_ground)
+# The LU backends built on this machine (their column blocks run on the pool).
+tsan_tests+=($(cmake --build build-tsan --target help | sed -n 's/^\.\.\. \(test_lu_[a-z]*\)$/\1/p'))
 cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
 for t in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "build-tsan/tests/$t" --gtest_brief=1
