@@ -27,11 +27,13 @@ double any_double(FuzzedDataProvider& in) {
 // dropped by the writer. False when the bytes are not valid UTF-8 (the writer then converts
 // them, and only the file's validity is checked).
 bool expected_text(const std::string& bytes, std::string& out) {
+    // Validity is judged on the bytes as given: a control byte inside a sequence cuts it (so
+    // "\xcc\x19\x88" is converted byte by byte, not read as U+0308 once the 0x19 is dropped).
     out.clear();
     for (char c : bytes)
         if ((unsigned char)c >= 32) out += c;
     try {
-        (void)json(out).dump();  // throws on ill-formed UTF-8
+        (void)json(bytes).dump();  // throws on ill-formed UTF-8
         return true;
     } catch (const json::exception&) {
         return false;
