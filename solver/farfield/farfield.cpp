@@ -162,9 +162,8 @@ void apot_2(const FSeg* fsegs, int count, const double* rhat, double k, double z
     apot_lanes<v2d, v2u>(fsegs, count, rhat, k, zs, sig, N);
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
-// Four lanes where the processor has AVX2 (not on Windows, where the compiler cannot align
-// the stack for 32-byte registers).
+#ifdef KELMO_AVX2_LANES
+// Four lanes where the processor has AVX2.
 __attribute__((target("avx2"))) void apot_4(const FSeg* fsegs, int count, const double* rhat, double k, double zs,
                                             double sig, cd* N) {
     apot_lanes<v4d, v4u>(fsegs, count, rhat, k, zs, sig, N);
@@ -172,7 +171,7 @@ __attribute__((target("avx2"))) void apot_4(const FSeg* fsegs, int count, const 
 #endif
 
 ApotFn pick_apot() {
-#if defined(__x86_64__) && !defined(_WIN32)
+#ifdef KELMO_AVX2_LANES
     if (__builtin_cpu_supports("avx2")) return apot_4;
 #endif
     return apot_2;

@@ -67,7 +67,7 @@ inline v2d vsqrt(v2d x) { return (v2d)_mm_sqrt_pd((__m128d)x); }
 #else
 inline v2d vsqrt(v2d x) { return v2d{std::sqrt(x[0]), std::sqrt(x[1])}; }
 #endif
-#if defined(__x86_64__) && !defined(_WIN32)
+#ifdef KELMO_AVX2_LANES
 __attribute__((target("avx2"))) inline v4d vsqrt(v4d x) { return (v4d)_mm256_sqrt_pd((__m256d)x); }
 #endif
 
@@ -128,9 +128,8 @@ void far_sum_2(const FarRule& rule, const double* d0, const double* u, const dou
     far_lanes<v2d, v2u>(rule, d0, u, v, a2, k, out);
 }
 
-#if defined(__x86_64__) && !defined(_WIN32)
-// Four lanes where the processor has AVX2. Not on Windows, where the compiler cannot align
-// the stack for 32-byte registers.
+#ifdef KELMO_AVX2_LANES
+// Four lanes where the processor has AVX2.
 __attribute__((target("avx2"))) void far_sum_4(const FarRule& rule, const double* d0, const double* u, const double* v,
                                                double a2, double k, double* out) {
     far_lanes<v4d, v4u>(rule, d0, u, v, a2, k, out);
@@ -138,7 +137,7 @@ __attribute__((target("avx2"))) void far_sum_4(const FarRule& rule, const double
 #endif
 
 FarSum pick_far_sum() {
-#if defined(__x86_64__) && !defined(_WIN32)
+#ifdef KELMO_AVX2_LANES
     if (__builtin_cpu_supports("avx2")) return far_sum_4;
 #endif
     return far_sum_2;
