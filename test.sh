@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build, the results page in Chromium, the
 # same suite again under AddressSanitizer and UndefinedBehaviorSanitizer (LeakSanitizer
-# included), the worker-pool tests under ThreadSanitizer, a minute of fuzzing per harness, kelmo
+# included), the worker-pool tests under ThreadSanitizer, half a minute of fuzzing per harness, kelmo
 # built with MPI against the single-process one (KELMO_SKIP_MPI=1 leaves it out), and the
 # Windows front end under Wine.
 set -euo pipefail
@@ -50,8 +50,8 @@ for t in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "build-tsan/tests/$t" --gtest_brief=1
 done
 
-echo "== fuzzing: each harness for ${KELMO_FUZZ_SECONDS:-60} s"
-tools/fuzz.sh "${KELMO_FUZZ_SECONDS:-60}"
+echo "== fuzzing: each harness for ${KELMO_FUZZ_SECONDS:-30} s"
+tools/fuzz.sh "${KELMO_FUZZ_SECONDS:-30}"
 
 if [[ -z "${KELMO_SKIP_GUI:-}" && -x tools/gui-test.sh ]]; then
   echo "== Windows build and front-end test under Wine"

@@ -20,7 +20,8 @@
 namespace {
 
 void check_wide(const std::wstring& w) {
-    for (wchar_t c : w) FUZZ_CHECK((unsigned long)c <= 0x10FFFF && !((unsigned long)c >= 0xD800 && (unsigned long)c <= 0xDFFF));
+    for (wchar_t c : w)
+        FUZZ_CHECK((unsigned long)c <= 0x10FFFF && !((unsigned long)c >= 0xD800 && (unsigned long)c <= 0xDFFF));
 }
 
 // Every line of the text (a last one without its line end included) ended by CR LF.
@@ -126,12 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The page: nothing pasted may close the script block it lands in.
     const size_t cut1 = bytes.size() / 4, cut2 = bytes.size() / 2, cut3 = 3 * bytes.size() / 4;
-    const std::string tmpl = "<script>/*KELMO_DATA*/</script><script>/*KELMO_INPUT*/</script><script>/*KELMO_LOG*/</script>";
-    const std::string page = page_paste(tmpl, bytes.substr(0, cut1), bytes.substr(cut1, cut2 - cut1), bytes.substr(cut2, cut3 - cut2));
+    const std::string tmpl =
+        "<script>/*KELMO_DATA*/</script><script>/*KELMO_INPUT*/</script><script>/*KELMO_LOG*/</script>";
+    const std::string page = page_paste(tmpl, bytes.substr(0, cut1), bytes.substr(cut1, cut2 - cut1),
+                                        bytes.substr(cut2, cut3 - cut2), cp1252_to_wide);
     size_t closes = 0;
     for (size_t at = page.find("</"); at != std::string::npos; at = page.find("</", at + 2)) closes++;
     FUZZ_CHECK(closes == 3);
-    (void)page_paste(bytes.substr(0, cut2), bytes.substr(cut2), bytes, bytes);
+    (void)page_paste(bytes.substr(0, cut2), bytes.substr(cut2), bytes, bytes, cp1252_to_wide);
 
     const std::wstring base = run_base_name(text);
     const std::wstring dir = run_dir(text.substr(0, text.size() / 2), base, L"20260101_000000_000");

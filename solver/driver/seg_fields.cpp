@@ -34,8 +34,13 @@ inline void add_pair(const PotentialJob& j, size_t id, v2d rh2, v2d dz, v2d& re,
     if (std::fabs(kr[0]) < 1e6 && std::fabs(kr[1]) < 1e6) {
         sincos_v2(kr, sn, cs);
     } else {
-        sincos_fast(kr[0], sn[0], cs[0]);  // far beyond any mesh's size: the library's values
-        sincos_fast(kr[1], sn[1], cs[1]);
+        // Far beyond any mesh's size: the library's values (lanes are not addressable, hence
+        // the scalars).
+        double s0, c0, s1, c1;
+        sincos_fast(kr[0], s0, c0);
+        sincos_fast(kr[1], s1, c1);
+        sn = v2d{s0, s1};
+        cs = v2d{c0, c1};
     }
     re += w * cs;
     im -= w * sn;
