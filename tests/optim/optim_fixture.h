@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "run_capture.h"
+
 namespace optest {
 
 namespace fs = std::filesystem;
@@ -37,24 +39,12 @@ inline std::string read_text(const std::string& path) {
     return ss.str();
 }
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
+using Outcome = RunOut;
 
 // Runs kelmo inside folder cwd with the arguments as written (quote them where needed);
 // standard output is captured, standard error dropped.
 inline Outcome kelmo(const std::string& cwd, const std::string& args) {
-    const std::string cmd = "cd '" + cwd + "' && '" KELMO_BIN "' " + args + " 2>/dev/null";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return run_capture("cd '" + cwd + "' && '" KELMO_BIN "' " + args + " 2>/dev/null");
 }
 
 // A centre-fed 2 mm dipole at 14.2 MHz whose length is the variable L, with the given
