@@ -78,8 +78,9 @@ void fill_seg(int i, void* vctx) {
             // field beyond its quasi-static image, read from the table.
             const cd va = cmul(ctx.jwmu, ca);
             const cd vphi = cmul(cmul(ctx.inv_jweps, cphi), J[0]) / (ss.len * sp.len);
+            const bool corr = w == 1 && ctx.somm;
             cd E[4] = {0, 0, 0, 0};
-            if (w == 1 && ctx.somm) somm_pair(*ctx.somm, ss.a, ss.dir, ss.len, sp.a, sp.dir, sp.len, E);
+            if (corr) somm_pair(*ctx.somm, ss.a, ss.dir, ss.len, sp.a, sp.dir, sp.len, E);
             for (int b = 0; b < nrp; b++) {
                 const RefShape& n = rp[b];
                 if (n.col < 0) continue;
@@ -87,8 +88,8 @@ void fill_seg(int i, void* vctx) {
                     const RefShape& m = rs[a];
                     if (m.row < 0) continue;
                     const cd B = (m.u * n.u) * J[0] + (m.v * n.u) * J[1] + (m.u * n.v) * J[2] + (m.v * n.v) * J[3];
-                    const cd C = (m.u * n.u) * E[0] + (m.v * n.u) * E[1] + (m.u * n.v) * E[2] + (m.v * n.v) * E[3];
-                    const cd add = cmul(va, B) + (m.v * n.v) * vphi - C;
+                    cd add = cmul(va, B) + (m.v * n.v) * vphi;
+                    if (corr) add -= (m.u * n.u) * E[0] + (m.v * n.u) * E[1] + (m.u * n.v) * E[2] + (m.v * n.v) * E[3];
                     ctx.z[m.row + n.col] += (m.sign * n.sign) * add;
                 }
             }
