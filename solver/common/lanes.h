@@ -22,6 +22,29 @@ typedef unsigned long long v4u __attribute__((vector_size(32)));
 inline bool avx2_lanes_supported() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 #endif
 
+// A lane kernel K is a class whose static member template run<V, U> (V and U L doubles and L
+// unsigned integers, always inlined) does the work; LaneEntry makes plain functions of type F
+// from it, for two lanes and, where compiled, for four.
+template <class K, class F>
+struct LaneEntry;
+template <class K, class R, class... A>
+struct LaneEntry<K, R (*)(A...)> {
+    static R two(A... a) { return K::template run<v2d, v2u>(a...); }
+#ifdef KELMO_AVX2_LANES
+    KELMO_AVX2_TARGET static R four(A... a) { return K::template run<v4d, v4u>(a...); }
+#endif
+};
+
+// Kernel K as a function of type F: four lanes where they are compiled and the processor has
+// AVX2, two otherwise.
+template <class K, class F>
+F pick_lanes() {
+#ifdef KELMO_AVX2_LANES
+    if (avx2_lanes_supported()) return LaneEntry<K, F>::four;
+#endif
+    return LaneEntry<K, F>::two;
+}
+
 // The four-lane kernels are instantiated from generic code compiled for two lanes and always
 // inlined into their AVX2 callers, so the vector calling convention GCC warns about never
 // comes into play. The warnings come at the end of a unit that includes this, hence no push

@@ -52,48 +52,36 @@ inline __attribute__((always_inline)) void kernel_lanes(const double* qr, const 
 // Potential at the midpoint of segment m from the charges of all segments (and their
 // images, subtracted when IMAGE is set). The 8 quadrature points of a source segment go L at
 // a time through the kernel.
-template <class V, class U, bool IMAGE>
-inline __attribute__((always_inline)) void potential_lanes(const PotentialJob& j, int m) {
-    constexpr int L = sizeof(V) / sizeof(double);
-    const Mesh& mesh = *j.mesh;
-    const double* c = mesh.segs[m].mid;
-    V re = {}, im = {};
-    const size_t npt = (size_t)mesh.nseg * 8;
-    for (size_t id = 0; id < npt; id += L) {
-        V px, py, pz, a2;
-        __builtin_memcpy(&px, j.px + id, sizeof px);
-        __builtin_memcpy(&py, j.py + id, sizeof py);
-        __builtin_memcpy(&pz, j.pz + id, sizeof pz);
-        __builtin_memcpy(&a2, j.pa2 + id, sizeof a2);
-        const V dx = c[0] - px, dy = c[1] - py;
-        const V rh2 = dx * dx + dy * dy + a2;
-        kernel_lanes<V, U>(j.qr + id, j.qi + id, j.k, rh2, c[2] - pz, 1.0, re, im);
-        // minus the same from the image point below the ground plane
-        if (IMAGE) kernel_lanes<V, U>(j.qr + id, j.qi + id, j.k, rh2, c[2] + pz, -1.0, re, im);
+template <bool IMAGE>
+struct PotentialLanes {
+    template <class V, class U>
+    static inline __attribute__((always_inline)) void run(int m, void* user) {
+        const PotentialJob& j = *(const PotentialJob*)user;
+        constexpr int L = sizeof(V) / sizeof(double);
+        const Mesh& mesh = *j.mesh;
+        const double* c = mesh.segs[m].mid;
+        V re = {}, im = {};
+        const size_t npt = (size_t)mesh.nseg * 8;
+        for (size_t id = 0; id < npt; id += L) {
+            V px, py, pz, a2;
+            __builtin_memcpy(&px, j.px + id, sizeof px);
+            __builtin_memcpy(&py, j.py + id, sizeof py);
+            __builtin_memcpy(&pz, j.pz + id, sizeof pz);
+            __builtin_memcpy(&a2, j.pa2 + id, sizeof a2);
+            const V dx = c[0] - px, dy = c[1] - py;
+            const V rh2 = dx * dx + dy * dy + a2;
+            kernel_lanes<V, U>(j.qr + id, j.qi + id, j.k, rh2, c[2] - pz, 1.0, re, im);
+            // minus the same from the image point below the ground plane
+            if (IMAGE) kernel_lanes<V, U>(j.qr + id, j.qi + id, j.k, rh2, c[2] + pz, -1.0, re, im);
+        }
+        j.phi[m] = std::complex<double>(hsum(re), hsum(im)) / (FOUR_PI * EPS0);
     }
-    j.phi[m] = std::complex<double>(hsum(re), hsum(im)) / (FOUR_PI * EPS0);
-}
+};
 
 using PotentialRow = void (*)(int, void*);
 
-template <bool IMAGE>
-void potential_row_2(int m, void* user) {
-    potential_lanes<v2d, v2u, IMAGE>(*(const PotentialJob*)user, m);
-}
-
-#ifdef KELMO_AVX2_LANES
-// Four lanes where the processor has AVX2.
-template <bool IMAGE>
-KELMO_AVX2_TARGET void potential_row_4(int m, void* user) {
-    potential_lanes<v4d, v4u, IMAGE>(*(const PotentialJob*)user, m);
-}
-#endif
-
 PotentialRow pick_potential_row(bool image) {
-#ifdef KELMO_AVX2_LANES
-    if (avx2_lanes_supported()) return image ? potential_row_4<true> : potential_row_4<false>;
-#endif
-    return image ? potential_row_2<true> : potential_row_2<false>;
+    return image ? pick_lanes<PotentialLanes<true>, PotentialRow>() : pick_lanes<PotentialLanes<false>, PotentialRow>();
 }
 
 }  // namespace

@@ -131,110 +131,94 @@ inline __attribute__((always_inline)) V load_lanes(const std::vector<double>& v,
 // of L doubles and L unsigned integers); groups with huge phases (or NaN) and the last
 // count mod L segments go through apot_seg. Real arithmetic throughout: the pattern grid,
 // the power integral and the summary spend nearly all their time here.
-template <class V, class U>
-inline __attribute__((always_inline)) void apot_lanes(const FSegLanes& f, const double rhat[3], double k, double zs,
-                                                      double sig, cd N[3]) {
-    constexpr int L = sizeof(V) / sizeof(double);
-    const int count = f.count;
-    const V zero = {};
-    V nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
-    NAcc rest;
-    // Shape integrals once per run where the runs are long enough to pay for the table.
-    const int nrun = (int)f.first.size();
-    std::vector<double> runF;
-    if (nrun * 4 <= count) {
-        runF.resize((size_t)nrun * 4);
-        for (int r = 0; r < nrun; r++) {
-            const int s0 = f.first[(size_t)r];
-            shape_integrals(k * f.len[s0] * (rhat[0] * f.dx[s0] + rhat[1] * f.dy[s0] + rhat[2] * (zs * f.dz[s0])),
-                            &runF[(size_t)r * 4]);
+struct ApotLanes {
+    template <class V, class U>
+    static inline __attribute__((always_inline)) void run(const FSegLanes& f, const double rhat[3], double k, double zs,
+                                                          double sig, cd N[3]) {
+        constexpr int L = sizeof(V) / sizeof(double);
+        const int count = f.count;
+        const V zero = {};
+        V nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
+        NAcc rest;
+        // Shape integrals once per run where the runs are long enough to pay for the table.
+        const int nrun = (int)f.first.size();
+        std::vector<double> runF;
+        if (nrun * 4 <= count) {
+            runF.resize((size_t)nrun * 4);
+            for (int r = 0; r < nrun; r++) {
+                const int s0 = f.first[(size_t)r];
+                shape_integrals(k * f.len[s0] * (rhat[0] * f.dx[s0] + rhat[1] * f.dy[s0] + rhat[2] * (zs * f.dz[s0])),
+                                &runF[(size_t)r * 4]);
+            }
         }
-    }
-    int s = 0;
-    for (; s + L <= count; s += L) {
-        const V dx = load_lanes<V>(f.dx, s), dy = load_lanes<V>(f.dy, s), dz = zs * load_lanes<V>(f.dz, s);
-        const V L_ = load_lanes<V>(f.len, s);
-        const V ax = load_lanes<V>(f.ax, s), ay = load_lanes<V>(f.ay, s), az = zs * load_lanes<V>(f.az, s);
-        const V x = k * L_ * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
-        const V ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
-        if (!all_below(ph, 1e6) || !all_below(x, 1e6)) {
-            for (int l = 0; l < L; l++) apot_seg(f, s + l, rhat, k, zs, sig, rest);  // the library's sin/cos
-            continue;
+        int s = 0;
+        for (; s + L <= count; s += L) {
+            const V dx = load_lanes<V>(f.dx, s), dy = load_lanes<V>(f.dy, s), dz = zs * load_lanes<V>(f.dz, s);
+            const V L_ = load_lanes<V>(f.len, s);
+            const V ax = load_lanes<V>(f.ax, s), ay = load_lanes<V>(f.ay, s), az = zs * load_lanes<V>(f.az, s);
+            const V x = k * L_ * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
+            const V ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
+            if (!all_below(ph, 1e6) || !all_below(x, 1e6)) {
+                for (int l = 0; l < L; l++) apot_seg(f, s + l, rhat, k, zs, sig, rest);  // the library's sin/cos
+                continue;
+            }
+            const V ar = load_lanes<V>(f.ar, s), ai = load_lanes<V>(f.ai, s);
+            const V br = load_lanes<V>(f.br, s), bi = load_lanes<V>(f.bi, s);
+            V sp, cp, f0r, f0i, f1r, f1i;
+            sincos_lanes<V, U>(ph, sp, cp);
+            if (!runF.empty() && f.run[(size_t)s] == f.run[(size_t)s + L - 1]) {
+                const double* F = &runF[(size_t)f.run[(size_t)s] * 4];
+                f0r = zero + F[0];
+                f0i = zero + F[1];
+                f1r = zero + F[2];
+                f1i = zero + F[3];
+            } else {
+                V sx, cx;
+                sincos_lanes<V, U>(x, sx, cx);
+                // Closed forms of F0, F1, replaced by their series in the lanes where |x| < 0.001
+                // (the closed forms' 0/0 at x = 0 is discarded there).
+                const V ix = 1.0 / x, ix2 = ix * ix, x2 = x * x;
+                const U small = (U)((V)((U)x & 0x7fffffffffffffffULL) < 0.001);
+                f0r = select_lanes<V, U>(small, 1.0 - x2 / 6.0, sx * ix);
+                f0i = select_lanes<V, U>(small, x / 2.0, (1.0 - cx) * ix);
+                f1r = select_lanes<V, U>(small, 0.5 - x2 / 8.0, sx * ix + (cx - 1.0) * ix2);
+                f1i = select_lanes<V, U>(small, x / 3.0, -cx * ix + sx * ix2);
+            }
+            const V qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
+            const V qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
+            const V w = sig * L_;
+            const V sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
+            nxr += sr * dx;
+            nxi += si * dx;
+            nyr += sr * dy;
+            nyi += si * dy;
+            nzr += sr * dz;
+            nzi += si * dz;
         }
-        const V ar = load_lanes<V>(f.ar, s), ai = load_lanes<V>(f.ai, s);
-        const V br = load_lanes<V>(f.br, s), bi = load_lanes<V>(f.bi, s);
-        V sp, cp, f0r, f0i, f1r, f1i;
-        sincos_lanes<V, U>(ph, sp, cp);
-        if (!runF.empty() && f.run[(size_t)s] == f.run[(size_t)s + L - 1]) {
-            const double* F = &runF[(size_t)f.run[(size_t)s] * 4];
-            f0r = zero + F[0];
-            f0i = zero + F[1];
-            f1r = zero + F[2];
-            f1i = zero + F[3];
-        } else {
-            V sx, cx;
-            sincos_lanes<V, U>(x, sx, cx);
-            // Closed forms of F0, F1, replaced by their series in the lanes where |x| < 0.001
-            // (the closed forms' 0/0 at x = 0 is discarded there).
-            const V ix = 1.0 / x, ix2 = ix * ix, x2 = x * x;
-            const U small = (U)((V)((U)x & 0x7fffffffffffffffULL) < 0.001);
-            f0r = select_lanes<V, U>(small, 1.0 - x2 / 6.0, sx * ix);
-            f0i = select_lanes<V, U>(small, x / 2.0, (1.0 - cx) * ix);
-            f1r = select_lanes<V, U>(small, 0.5 - x2 / 8.0, sx * ix + (cx - 1.0) * ix2);
-            f1i = select_lanes<V, U>(small, x / 3.0, -cx * ix + sx * ix2);
+        for (; s < count; s++) apot_seg(f, s, rhat, k, zs, sig, rest);
+        double sum[6] = {rest.xr, rest.xi, rest.yr, rest.yi, rest.zr, rest.zi};
+        for (int l = 0; l < L; l++) {
+            sum[0] += nxr[l];
+            sum[1] += nxi[l];
+            sum[2] += nyr[l];
+            sum[3] += nyi[l];
+            sum[4] += nzr[l];
+            sum[5] += nzi[l];
         }
-        const V qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
-        const V qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
-        const V w = sig * L_;
-        const V sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
-        nxr += sr * dx;
-        nxi += si * dx;
-        nyr += sr * dy;
-        nyi += si * dy;
-        nzr += sr * dz;
-        nzi += si * dz;
+        N[0] = cd(sum[0], sum[1]);
+        N[1] = cd(sum[2], sum[3]);
+        N[2] = cd(sum[4], sum[5]);
     }
-    for (; s < count; s++) apot_seg(f, s, rhat, k, zs, sig, rest);
-    double sum[6] = {rest.xr, rest.xi, rest.yr, rest.yi, rest.zr, rest.zi};
-    for (int l = 0; l < L; l++) {
-        sum[0] += nxr[l];
-        sum[1] += nxi[l];
-        sum[2] += nyr[l];
-        sum[3] += nyi[l];
-        sum[4] += nzr[l];
-        sum[5] += nzi[l];
-    }
-    N[0] = cd(sum[0], sum[1]);
-    N[1] = cd(sum[2], sum[3]);
-    N[2] = cd(sum[4], sum[5]);
-}
+};
+
 using ApotFn = void (*)(const FSegLanes&, const double*, double, double, double, cd*);
-
-void apot_2(const FSegLanes& f, const double* rhat, double k, double zs, double sig, cd* N) {
-    apot_lanes<v2d, v2u>(f, rhat, k, zs, sig, N);
-}
-
-#ifdef KELMO_AVX2_LANES
-// Four lanes where the processor has AVX2.
-KELMO_AVX2_TARGET void apot_4(const FSegLanes& f, const double* rhat, double k, double zs, double sig,
-                                            cd* N) {
-    apot_lanes<v4d, v4u>(f, rhat, k, zs, sig, N);
-}
-#endif
-
-ApotFn pick_apot() {
-#ifdef KELMO_AVX2_LANES
-    if (avx2_lanes_supported()) return apot_4;
-#endif
-    return apot_2;
-}
 
 }  // namespace
 
 void apot(const FSegLanes& fl, const double rhat[3], double k, int image, cd N[3]) {
     // The image mirrors each segment in z = 0 as over a perfect conductor, so a horizontal
     // current is reversed (sig = -1).
-    static const ApotFn lanes = pick_apot();
+    static const ApotFn lanes = pick_lanes<ApotLanes, ApotFn>();
     lanes(fl, rhat, k, image ? -1.0 : 1.0, image ? -1.0 : 1.0, N);
 }
 

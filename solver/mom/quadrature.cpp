@@ -58,66 +58,48 @@ const FarRule& far_rule(int n) {
 // d0 + s u - t v (d0 from source start to observation start, u and v the two segments as
 // vectors), G = e^(-jkR) / R with R^2 = d^2 + a2. out receives the sums of w G, s w G,
 // t w G and s t w G as real/imaginary pairs. Every kR must stay below 1e6.
-template <class V, class U>
-inline __attribute__((always_inline)) void far_lanes(const FarRule& rule, const double d0[3], const double u[3],
-                                                     const double v[3], double a2, double k, double out[8]) {
-    constexpr int L = sizeof(V) / sizeof(double);
-    const V zero = {};
-    V j0r = zero, j0i = zero, jsr = zero, jsi = zero, jtr = zero, jti = zero, jstr = zero, jsti = zero;
-    for (int q = 0; q < rule.count; q += L) {
-        V s, t, w;
-        std::memcpy(&s, rule.s + q, sizeof s);
-        std::memcpy(&t, rule.t + q, sizeof t);
-        std::memcpy(&w, rule.w + q, sizeof w);
-        const V dx = d0[0] + s * u[0] - t * v[0];
-        const V dy = d0[1] + s * u[1] - t * v[1];
-        const V dz = d0[2] + s * u[2] - t * v[2];
-        const V r = vsqrt(dx * dx + dy * dy + dz * dz + a2);
-        const V g = w / r;
-        V sn, cs;
-        sincos_lanes<V, U>(k * r, sn, cs);
-        const V gr = g * cs, gi = g * sn;
-        const V sgr = s * gr, sgi = s * gi;
-        j0r += gr;
-        j0i += gi;
-        jsr += sgr;
-        jsi += sgi;
-        jtr += t * gr;
-        jti += t * gi;
-        jstr += t * sgr;
-        jsti += t * sgi;
+struct FarLanes {
+    template <class V, class U>
+    static inline __attribute__((always_inline)) void run(const FarRule& rule, const double d0[3], const double u[3],
+                                                          const double v[3], double a2, double k, double out[8]) {
+        constexpr int L = sizeof(V) / sizeof(double);
+        const V zero = {};
+        V j0r = zero, j0i = zero, jsr = zero, jsi = zero, jtr = zero, jti = zero, jstr = zero, jsti = zero;
+        for (int q = 0; q < rule.count; q += L) {
+            V s, t, w;
+            std::memcpy(&s, rule.s + q, sizeof s);
+            std::memcpy(&t, rule.t + q, sizeof t);
+            std::memcpy(&w, rule.w + q, sizeof w);
+            const V dx = d0[0] + s * u[0] - t * v[0];
+            const V dy = d0[1] + s * u[1] - t * v[1];
+            const V dz = d0[2] + s * u[2] - t * v[2];
+            const V r = vsqrt(dx * dx + dy * dy + dz * dz + a2);
+            const V g = w / r;
+            V sn, cs;
+            sincos_lanes<V, U>(k * r, sn, cs);
+            const V gr = g * cs, gi = g * sn;
+            const V sgr = s * gr, sgi = s * gi;
+            j0r += gr;
+            j0i += gi;
+            jsr += sgr;
+            jsi += sgi;
+            jtr += t * gr;
+            jti += t * gi;
+            jstr += t * sgr;
+            jsti += t * sgi;
+        }
+        out[0] = hsum(j0r);
+        out[1] = -hsum(j0i);
+        out[2] = hsum(jsr);
+        out[3] = -hsum(jsi);
+        out[4] = hsum(jtr);
+        out[5] = -hsum(jti);
+        out[6] = hsum(jstr);
+        out[7] = -hsum(jsti);
     }
-    out[0] = hsum(j0r);
-    out[1] = -hsum(j0i);
-    out[2] = hsum(jsr);
-    out[3] = -hsum(jsi);
-    out[4] = hsum(jtr);
-    out[5] = -hsum(jti);
-    out[6] = hsum(jstr);
-    out[7] = -hsum(jsti);
-}
+};
 
 using FarSum = void (*)(const FarRule&, const double*, const double*, const double*, double, double, double*);
-
-void far_sum_2(const FarRule& rule, const double* d0, const double* u, const double* v, double a2, double k,
-               double* out) {
-    far_lanes<v2d, v2u>(rule, d0, u, v, a2, k, out);
-}
-
-#ifdef KELMO_AVX2_LANES
-// Four lanes where the processor has AVX2.
-KELMO_AVX2_TARGET void far_sum_4(const FarRule& rule, const double* d0, const double* u, const double* v,
-                                               double a2, double k, double* out) {
-    far_lanes<v4d, v4u>(rule, d0, u, v, a2, k, out);
-}
-#endif
-
-FarSum pick_far_sum() {
-#ifdef KELMO_AVX2_LANES
-    if (avx2_lanes_supported()) return far_sum_4;
-#endif
-    return far_sum_2;
-}
 
 // (e^-jkR - 1) / (4 pi R); the series for small kR avoids the cancellation.
 inline void remainder(double k, double r, double& fr, double& fi) {
@@ -162,64 +144,46 @@ struct NearSource {
 // Sums over the source nodes of w f and wt f, f the remainder (e^-jkR - 1) / (4 pi R) seen from
 // the observation point p, as (re, im) pairs in out. R^2 = |p - q|^2 + rb2[i], averaged with
 // weights rw[i] over the nr squared radii (one radius: no weighting).
-template <class V, class U>
-inline __attribute__((always_inline)) void near_lanes(const NearSource& src, const double p[3], const double* rb2,
-                                                      const double* rw, int nr, double k, double out[4]) {
-    constexpr int L = sizeof(V) / sizeof(double);
-    V br = {}, bi = {}, ar = {}, ai = {};
-    for (int j = 0; j < 8; j += L) {
-        V qx, qy, qz, w, wt;
-        std::memcpy(&qx, src.x + j, sizeof qx);
-        std::memcpy(&qy, src.y + j, sizeof qy);
-        std::memcpy(&qz, src.z + j, sizeof qz);
-        std::memcpy(&w, src.w + j, sizeof w);
-        std::memcpy(&wt, src.wt + j, sizeof wt);
-        const V dx = p[0] - qx, dy = p[1] - qy, dz = p[2] - qz;
-        const V d2 = dx * dx + dy * dy + dz * dz;
-        V fr, fi;
-        remainder_lanes<V, U>(k, vsqrt(d2 + rb2[0]), fr, fi);
-        if (nr > 1) {
-            fr *= rw[0];
-            fi *= rw[0];
-            for (int q = 1; q < nr; q++) {
-                V gr, gi;
-                remainder_lanes<V, U>(k, vsqrt(d2 + rb2[q]), gr, gi);
-                fr += rw[q] * gr;
-                fi += rw[q] * gi;
+struct NearLanes {
+    template <class V, class U>
+    static inline __attribute__((always_inline)) void run(const NearSource& src, const double p[3], const double* rb2,
+                                                          const double* rw, int nr, double k, double out[4]) {
+        constexpr int L = sizeof(V) / sizeof(double);
+        V br = {}, bi = {}, ar = {}, ai = {};
+        for (int j = 0; j < 8; j += L) {
+            V qx, qy, qz, w, wt;
+            std::memcpy(&qx, src.x + j, sizeof qx);
+            std::memcpy(&qy, src.y + j, sizeof qy);
+            std::memcpy(&qz, src.z + j, sizeof qz);
+            std::memcpy(&w, src.w + j, sizeof w);
+            std::memcpy(&wt, src.wt + j, sizeof wt);
+            const V dx = p[0] - qx, dy = p[1] - qy, dz = p[2] - qz;
+            const V d2 = dx * dx + dy * dy + dz * dz;
+            V fr, fi;
+            remainder_lanes<V, U>(k, vsqrt(d2 + rb2[0]), fr, fi);
+            if (nr > 1) {
+                fr *= rw[0];
+                fi *= rw[0];
+                for (int q = 1; q < nr; q++) {
+                    V gr, gi;
+                    remainder_lanes<V, U>(k, vsqrt(d2 + rb2[q]), gr, gi);
+                    fr += rw[q] * gr;
+                    fi += rw[q] * gi;
+                }
             }
+            br += w * fr;
+            bi += w * fi;
+            ar += wt * fr;
+            ai += wt * fi;
         }
-        br += w * fr;
-        bi += w * fi;
-        ar += wt * fr;
-        ai += wt * fi;
+        out[0] = hsum(br);
+        out[1] = hsum(bi);
+        out[2] = hsum(ar);
+        out[3] = hsum(ai);
     }
-    out[0] = hsum(br);
-    out[1] = hsum(bi);
-    out[2] = hsum(ar);
-    out[3] = hsum(ai);
-}
+};
 
 using NearSum = void (*)(const NearSource&, const double*, const double*, const double*, int, double, double*);
-
-void near_sum_2(const NearSource& src, const double* p, const double* rb2, const double* rw, int nr, double k,
-                double* out) {
-    near_lanes<v2d, v2u>(src, p, rb2, rw, nr, k, out);
-}
-
-#ifdef KELMO_AVX2_LANES
-// Four lanes where the processor has AVX2.
-KELMO_AVX2_TARGET void near_sum_4(const NearSource& src, const double* p, const double* rb2, const double* rw, int nr,
-                                  double k, double* out) {
-    near_lanes<v4d, v4u>(src, p, rb2, rw, nr, k, out);
-}
-#endif
-
-NearSum pick_near_sum() {
-#ifdef KELMO_AVX2_LANES
-    if (avx2_lanes_supported()) return near_sum_4;
-#endif
-    return near_sum_2;
-}
 
 // Adds one observation node (weight c, position s along the segment) to J0, Js, Jt, Jst,
 // given its source sums b = sum w G and a = sum w t G (real and imaginary parts).
@@ -353,7 +317,7 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len, do
         // Far pair: the kernel is smooth, a product Gauss rule suffices.
         int n = (k * std::fmax(lo, ls) > 1.5) ? 8 : (dmid <= 4 * S ? 5 : 3);
         if (k * (dmid + S + big) < 1e6) {
-            static const FarSum far_sum = pick_far_sum();
+            static const FarSum far_sum = pick_lanes<FarLanes, FarSum>();
             double d0[3], u[3], v[3];
             for (int c = 0; c < 3; c++) {
                 d0[c] = obs_a[c] - src_a[c];
@@ -471,7 +435,7 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len, do
                     s0 += wt * t0;
                     s1 += wt * (v * t0 + qw - qv) / ls;
                 }
-                static const NearSum near_sum = pick_near_sum();
+                static const NearSum near_sum = pick_lanes<NearLanes, NearSum>();
                 double rem[4];
                 near_sum(src, p, rb2, rw, nr, k, rem);
                 add_obs(cw, s, s0 / FOUR_PI + rem[0], rem[1], s1 / FOUR_PI + rem[2], rem[3], acc);
