@@ -28,10 +28,14 @@ inline __attribute__((always_inline)) void sincos_kernel(T a, T& t, T& sr, T& cr
     cr = 1.0 - 0.5 * z + z2 * pc;
 }
 
-// sin and cos of one argument, within an ulp or two of libm for |a| < 1e6 (the library's
-// own beyond that, and for infinities and NaN).
+// Arguments below this in magnitude go through the reduction and kernels above, accurate to an
+// ulp or two there; larger ones (and infinities and NaN) take the library's sin and cos.
+constexpr double SINCOS_FAST_MAX = 1e6;
+
+// sin and cos of one argument, within an ulp or two of libm for |a| < SINCOS_FAST_MAX (the
+// library's own beyond that, and for infinities and NaN).
 inline void sincos_fast(double a, double& s, double& c) {
-    if (!(std::fabs(a) < 1e6)) {
+    if (!(std::fabs(a) < SINCOS_FAST_MAX)) {
         s = std::sin(a);
         c = std::cos(a);
         return;
@@ -59,8 +63,8 @@ inline void sincos_fast(double a, double& s, double& c) {
 }
 
 // sincos_fast on every lane of V (v2d or v4d, U the matching unsigned vector); the caller
-// keeps the arguments below 1e6 in magnitude. Always inlined, so that a caller compiled
-// for wider vector registers gets it in those.
+// keeps the arguments below SINCOS_FAST_MAX in magnitude. Always inlined, so that a caller
+// compiled for wider vector registers gets it in those.
 template <class V, class U>
 inline __attribute__((always_inline)) void sincos_lanes(V a, V& s, V& c) {
     V t, srd, crd;
@@ -75,3 +79,19 @@ inline __attribute__((always_inline)) void sincos_lanes(V a, V& s, V& c) {
     c = (V)(ci ^ (((q + 1) & 2) << 62));
 }
 
+// sincos_fast on every lane for arguments of any size: when a lane is beyond the fast range
+// (or NaN), each lane goes through the scalar sincos_fast, which gives the library's values
+// there.
+template <class V, class U>
+inline __attribute__((always_inline)) void sincos_lanes_any(V a, V& s, V& c) {
+    if (all_below(a, SINCOS_FAST_MAX)) {
+        sincos_lanes<V, U>(a, s, c);
+        return;
+    }
+    for (unsigned l = 0; l < sizeof(V) / sizeof(double); l++) {
+        double sl, cl;
+        sincos_fast(a[l], sl, cl);
+        s[l] = sl;
+        c[l] = cl;
+    }
+}

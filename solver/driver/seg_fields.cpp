@@ -25,7 +25,6 @@ struct PotentialJob {
 template <class V, class U>
 inline __attribute__((always_inline)) void kernel_lanes(const double* qr, const double* qi, double k, V rh2, V dz,
                                                         double sg, V& re, V& im) {
-    constexpr int L = sizeof(V) / sizeof(double);
     const V r = vsqrt(rh2 + dz * dz);
     V wr, wi;
     __builtin_memcpy(&wr, qr, sizeof wr);
@@ -33,17 +32,7 @@ inline __attribute__((always_inline)) void kernel_lanes(const double* qr, const 
     const V inv = sg / r;
     const V kr = k * r;
     V sn, cs;
-    if (all_below(kr, 1e6)) {
-        sincos_lanes<V, U>(kr, sn, cs);
-    } else {
-        // Far beyond any mesh's size: the library's values, lane by lane.
-        for (int l = 0; l < L; l++) {
-            double s, c;
-            sincos_fast(kr[l], s, c);
-            sn[l] = s;
-            cs[l] = c;
-        }
-    }
+    sincos_lanes_any<V, U>(kr, sn, cs);
     // (wr + j wi)(cos - j sin) / r
     re += (wr * cs + wi * sn) * inv;
     im += (wi * cs - wr * sn) * inv;

@@ -158,7 +158,7 @@ struct ApotLanes {
             const V ax = load_lanes<V>(f.ax, s), ay = load_lanes<V>(f.ay, s), az = zs * load_lanes<V>(f.az, s);
             const V x = k * L_ * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
             const V ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
-            if (!all_below(ph, 1e6) || !all_below(x, 1e6)) {
+            if (!all_below(ph, SINCOS_FAST_MAX) || !all_below(x, SINCOS_FAST_MAX)) {
                 for (int l = 0; l < L; l++) apot_seg(f, s + l, rhat, k, zs, sig, rest);  // the library's sin/cos
                 continue;
             }

@@ -57,7 +57,7 @@ const FarRule& far_rule(int n) {
 // Far pair by the product rule, all nodes in vector lanes: the node distance is
 // d0 + s u - t v (d0 from source start to observation start, u and v the two segments as
 // vectors), G = e^(-jkR) / R with R^2 = d^2 + a2. out receives the sums of w G, s w G,
-// t w G and s t w G as real/imaginary pairs. Every kR must stay below 1e6.
+// t w G and s t w G as real/imaginary pairs. Every kR must stay below SINCOS_FAST_MAX.
 struct FarLanes {
     template <class V, class U>
     static inline __attribute__((always_inline)) void run(const FarRule& rule, const double d0[3], const double u[3],
@@ -113,12 +113,12 @@ inline void remainder(double k, double r, double& fr, double& fi) {
     }
 }
 
-// The same in vector lanes; lanes with kR beyond 1e6 (or NaN) take the scalar form.
+// The same in vector lanes; lanes with kR beyond SINCOS_FAST_MAX (or NaN) take the scalar form.
 template <class V, class U>
 inline __attribute__((always_inline)) void remainder_lanes(double k, V r, V& fr, V& fi) {
     constexpr int L = sizeof(V) / sizeof(double);
     const V kr = k * r;
-    if (!all_below(kr, 1e6)) {
+    if (!all_below(kr, SINCOS_FAST_MAX)) {
         for (int l = 0; l < L; l++) {
             double a, b;
             remainder(k, r[l], a, b);
@@ -316,7 +316,7 @@ void pair_int(const double obs_a[3], const double obs_dir[3], double obs_len, do
     if (dmid > 1.2 * S + 20 * big) {
         // Far pair: the kernel is smooth, a product Gauss rule suffices.
         int n = (k * std::fmax(lo, ls) > 1.5) ? 8 : (dmid <= 4 * S ? 5 : 3);
-        if (k * (dmid + S + big) < 1e6) {
+        if (k * (dmid + S + big) < SINCOS_FAST_MAX) {
             static const FarSum far_sum = pick_lanes<FarLanes, FarSum>();
             double d0[3], u[3], v[3];
             for (int c = 0; c < 3; c++) {
