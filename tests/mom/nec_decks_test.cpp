@@ -56,17 +56,33 @@ void expect_same(const std::vector<cd>& a, const std::vector<cd>& b, double rel)
     for (size_t i = 0; i < a.size(); i++) EXPECT_LT(std::abs(a[i] - b[i]), rel * std::abs(b[i])) << "source " << i + 1;
 }
 
-// A copy reflected by GX keeps the order of its ends, so a source on it drives the image of
-// the original's current: two dipoles made by reflection and fed alike are fed in phase,
-// exactly as when both are written out running the same way.
-TEST(NecDecks, ReflectedCopyIsFedInPhase) {
-    Solved gx = solve_deck(deck_path("gx_pair.nec"));
-    Solved written = solve_deck(deck_path("gx_pair_written.nec"));
-    expect_same(gx.z, written.z, 1e-9);
-    ASSERT_EQ(gx.z.size(), 2u);
-    // In phase, 0.3 wavelengths apart: the mutual impedance raises R above a lone dipole's.
-    EXPECT_GT(gx.z[0].real(), 100);
-    EXPECT_LT(std::abs(gx.z[0] - gx.z[1]), 1e-9 * std::abs(gx.z[0]));
+// Two parallel dipoles fed alike, the second made other than by writing it out, are fed in
+// phase: each deck gives the impedances of the same pair written out plainly, and its two
+// sources one impedance.
+TEST(NecDecks, PairMadeIndirectlyIsFedInPhase) {
+    const struct {
+        const char* deck;
+        const char* written;
+    } cases[] = {
+        // A copy reflected by GX keeps the order of its ends, so a source on it drives the
+        // image of the original's current, exactly as when both are written out running the
+        // same way.
+        {"gx_pair.nec", "gx_pair_written.nec"},
+        // An EX 5 source drives its segment's own direction: a dipole whose fed segment starts
+        // a wire listed before the wire ending there is fed like a plain one beside it.
+        {"ex5_pair.nec", "ex5_pair_written.nec"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deck);
+        Solved pair = solve_deck(deck_path(c.deck));
+        Solved written = solve_deck(deck_path(c.written));
+        expect_same(pair.z, written.z, 1e-9);
+        EXPECT_EQ(pair.z.size(), 2u);
+        if (pair.z.size() != 2u) continue;
+        // In phase, 0.3 wavelengths apart: the mutual impedance raises R above a lone dipole's.
+        EXPECT_GT(pair.z[0].real(), 100);
+        EXPECT_LT(std::abs(pair.z[0] - pair.z[1]), 1e-9 * std::abs(pair.z[0]));
+    }
 }
 
 // The image of a GC-tapered wire fed off centre is the mirror of the original only when its
@@ -102,15 +118,6 @@ TEST(NecDecks, SlopeDiscontinuitySourceSitsAtTheSegmentStart) {
         EXPECT_LT(std::abs(cur[(size_t)u] - cur[(size_t)mirror]), 1e-9 * std::abs(cur[(size_t)u]));
     }
     mesh_free(mesh);
-
-    // The source drives its segment's own direction: a dipole whose fed segment starts a
-    // wire listed before the wire ending there is fed in phase with a plain one beside it.
-    Solved pair = solve_deck(deck_path("ex5_pair.nec"));
-    Solved written = solve_deck(deck_path("ex5_pair_written.nec"));
-    expect_same(pair.z, written.z, 1e-9);
-    ASSERT_EQ(pair.z.size(), 2u);
-    EXPECT_GT(pair.z[0].real(), 100);
-    EXPECT_LT(std::abs(pair.z[0] - pair.z[1]), 1e-9 * std::abs(pair.z[0]));
 }
 
 // Grid wires listed twice (as meshed surfaces list shared edges) would make a current loop
