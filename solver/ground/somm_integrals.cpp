@@ -11,7 +11,7 @@
 // is integrated panel by panel when it decays faster than it oscillates, and
 // otherwise half-period by half-period with the partial sums extrapolated by
 // Wynn's epsilon algorithm (integration then summation, K. A. Michalski, IEEE
-// Trans. AP-46, 1998). Every integrand carries the quasi-static image term
+// Trans. AP-46, 1998) once the ground's reflection coefficients have settled. Every integrand carries the quasi-static image term
 // N e^(-lambda z) with the opposite sign, which cancels the slowly decaying
 // large-lambda part; its exact integral is added back in closed form.
 #include "ground/somm_integrals.h"
@@ -184,11 +184,33 @@ void tail_extrapolated(const SommParams& p, double lambda0, double P, double lam
 namespace {
 
 // The path's shape, fixed by the ground and the frequency: ellipse end a, and for the slabs
-// the inverse thickness H that limits the tail's steps up to lfine.
+// the inverse thickness H that limits the tail's steps up to lfine; the branch points k0 and k1
+// of the air and the ground.
 struct Path {
     double a, H, lfine;
     bool slab;
+    double k0;
+    cd k1;
 };
+
+// Distance from lambda on the real-axis tail to the nearest singularity of the integrands: the
+// branch points k0 and k1, and for a slab its surface-wave poles, which lie below Re k1. A Gauss
+// panel no longer than this distance converges to rounding (its Bernstein ellipse clears the
+// singularity) however close to the axis the ground puts it, so the tail's first panels, where
+// the reflection coefficients still vary on the scale of k0 and k1, are cut to it.
+double clearance(const Path& path, double lam) {
+    double d = std::min(lam - path.k0, std::abs(lam - path.k1));
+    if (path.slab) d = std::min(d, lam - path.k1.real());
+    return d;
+}
+
+// Step of the tail at lambda for a half period P: one panel spans at most half a period of the
+// Bessel functions (phase pi), a fall of e^(-lambda z) by e^2, and the clearance; in a slab's
+// fine region also half its thickness scale. Eight Gauss points then leave below 1e-10.
+double tail_step(const Path& path, double lam, double P, double z) {
+    const double fine = lam < path.lfine ? 0.5 * path.H : kHuge;
+    return std::min({fine, P, 2 / z, clearance(path, lam)});
+}
 
 // Real-axis tail from a of one node.
 void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL]) {
@@ -202,31 +224,44 @@ void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL]) {
             const double base = std::min(P, 1 / z);
             // A slab much thicker than the height sum leaves a long tail that oscillates
             // faster than it decays once the fine region is behind: extrapolate it instead
-            // of walking thousands of panels. (Over the half-space the walk is at most 160.)
+            // of walking thousands of panels. (Over the half-space the walk is at most about
+            // 100 panels.)
             if (path.slab && !fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
                 tail_extrapolated(p, lam, P, lend, acc);
                 break;
             }
-            double step = 0.5 * std::min(fine ? path.H : kHuge, base);
+            double step = tail_step(path, lam, P, z);
             if (lam + step > lend) step = lend - lam;
             panel(p, lam, step, acc);
             lam += step;
         }
     } else {
-        tail_extrapolated(p, path.a, P, lend, acc);
+        // Wynn's extrapolation needs partial sums of a smooth amplitude times the Bessel
+        // oscillation. Over the half-space the reflection coefficients still bend it up to
+        // about 2 |k1|, and extrapolating from a left errors of percents at heights of a
+        // thousandth of a wavelength, so the tail is walked up to there first. (A slab's
+        // tail, extrapolated from a, matches adaptive quadrature to 1e-9.)
+        const double lx = path.slab ? path.a : std::min(lend, std::max(path.a, 2 * std::abs(path.k1)));
+        double lam = path.a;
+        while (lam < lx) {
+            double step = tail_step(path, lam, P, z);
+            if (lam + step > lx) step = lx - lam;
+            panel(p, lam, step, acc);
+            lam += step;
+        }
+        if (lam < lend) tail_extrapolated(p, lam, P, lend, acc);
     }
 }
 
-// The same tail for nodes whose half period P is at least 1/z: their steps are set by the
-// height sum (and a slab's thickness) alone, so all of them walk the same panels and share
-// every factor.
+// The same tail for nodes whose half period P is at least 2/z: their steps are set by the
+// height sum, the ground (and a slab's thickness) alone, so all of them walk the same panels and
+// share every factor.
 void tail_shared(const SommParams& p, const Path& path, const double* rho, int count, cd* acc) {
     const double z = p.z;
     const double lend = path.a + 40 / z;
     double lam = path.a;
     while (lam < lend) {
-        const bool fine = lam < path.lfine;
-        double step = 0.5 * std::min(fine ? path.H : kHuge, 1 / z);
+        double step = tail_step(path, lam, kHuge, z);
         if (lam + step > lend) step = lend - lam;
         panel_row(p, lam, step, rho, count, acc);
         lam += step;
@@ -257,11 +292,16 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
     // the distance; nodes with the same ones run through the same lambda.
     int npan[kRow];
     double minor[kRow];
+    // Panels per cycle of the Bessel functions along the ellipse, and beyond those a fixed
+    // count for the reflection coefficients: over the half-space 8 (within 1e-9 of adaptive
+    // quadrature down to heights of a thousandth of a wavelength), more for the slab, whose
+    // surface-wave poles lie closer to the ellipse.
     const int m = path.slab ? 8 : 4;
+    const double fixed = path.slab ? 24 : 8;
     for (int k = 0; k < count; k++) {
         minor[k] = std::min(k0 / 2, rho[k] > 0 ? 1 / rho[k] : kHuge);
         const double cycles = std::ceil((rho[k] + z) * a / PI);
-        npan[k] = (int)std::min(cycles * m, 3976.0) + 24;
+        npan[k] = (int)(std::min(cycles * m, 3976.0) + fixed);
     }
     bool done[kRow] = {};
     int group[kRow];
@@ -300,7 +340,7 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
     int nsh = 0;
     for (int k = 0; k < count; k++) {
         const double P = rho[k] > 0 ? PI / rho[k] : kHuge;
-        if (P >= 1 / z) {
+        if (P >= 2 / z) {
             group[nsh] = k;
             rho_sh[nsh] = rho[k];
             for (int c = 0; c < SOMM_NVAL; c++) acc_sh[SOMM_NVAL * nsh + c] = acc[SOMM_NVAL * k + c];
@@ -342,6 +382,8 @@ void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rh
     path.slab = form != SLAB_HALFSPACE;
     path.H = path.slab ? 1 / h : kHuge;
     path.lfine = path.slab ? path.a + 30 / h : 0;
+    path.k0 = k0;
+    path.k1 = k1;
     for (int first = 0; first < count; first += kRow)
         row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first);
 }

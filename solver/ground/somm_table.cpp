@@ -189,11 +189,3 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
 }
 
 void somm_free(SommTable* table) { delete table; }
-
-void tab_node(int index, void* table) {
-    SommTable& t = *static_cast<SommTable*>(table);
-    const int i = index / t.nz, j = index % t.nz;
-    cd I[SOMM_NVAL];
-    somm_integrals(t.k0, t.eps, t.slab_form, t.thickness, t.rho_nodes[(size_t)i], t.z_nodes[(size_t)j], I);
-    store_node(t, i, j, I);
-}

@@ -31,9 +31,6 @@ SommTable* somm_table(double f, std::complex<double> epsc, int form, double thic
                       double zmin_req, double zmax_req, const double* seg_ends = nullptr, int nseg = 0);
 void somm_free(SommTable* table);
 
-// Computes node index (rho node index / nz, z node index % nz); a par_for callback.
-void tab_node(int index, void* table);
-
 // First node of the four-node interpolation stencil of v among nodes[0 .. n-1] (n >= 4); it
 // never decreases as v grows.
 int tab_stencil_start(const double* nodes, int n, double v);

@@ -231,6 +231,8 @@ TEST(SommerfeldIntegrals, AgreeWithBruteForceQuadrature) {
     };
     const Layer lossy{cd(13, -6), SLAB_HALFSPACE, 0};                 // average ground at 14 MHz
     const Layer dry{cd(13, -0.1), SLAB_HALFSPACE, 0};                 // low loss: the path must pass the branch point
+    const Layer mw{cd(12, -100), SLAB_HALFSPACE, 0};                  // good ground at 1.8 MHz
+    const Layer sea{cd(80, -12840), SLAB_HALFSPACE, 0};               // sea water at 7 MHz
     const Layer grounded{4.4 * cd(1, -0.02), SLAB_GROUNDED, 0.0128};  // FR4, 1.6 mm at 2.4 GHz
     const Layer freeslab{4.4 * cd(1, -0.02), SLAB_FREE, 0.0128};
     const Case cases[] = {
@@ -239,6 +241,11 @@ TEST(SommerfeldIntegrals, AgreeWithBruteForceQuadrature) {
         {"lossy, extrapolated tail", lossy, 0.6, 0.04},
         {"lossy, far", lossy, 2.0, 0.5},
         {"low loss", dry, 0.3, 0.1},
+        // A thousandth of a wavelength up, where the reflection coefficients still vary far
+        // out along the tail that is extrapolated for these distances.
+        {"good ground, low", mw, 0.003, 0.001},
+        {"good ground, low, farther", mw, 0.01, 0.001},
+        {"sea water, low", sea, 0.005, 0.0005},
         {"grounded slab, on axis", grounded, 0, 0.002},
         {"grounded slab", grounded, 0.05, 0.002},
         {"grounded slab, far", grounded, 0.3, 0.003},
