@@ -169,6 +169,39 @@ TEST(Bessel, MatchesLibraryOnTheAxisAndIntegralRepresentationOffIt) {
     }
 }
 
+TEST(Bessel, RealAxisPolynomialsHoldToRounding) {
+    // J0 and J1 at 30 digits (mpmath), across the polynomials' intervals; J1 near 0 relative
+    // to its size, and the sign of J1 for negative arguments (an odd function).
+    struct Ref {
+        double x, j0, j1;
+    };
+    const Ref refs[] = {
+        {1e-9, 1.0, 5.0e-10},
+        {0.3, 0.97762624653829609, 0.14831881627310401},
+        {0.999999, 0.76519812660838972, 0.44005026059767013},
+        {1.0, 0.76519768655796655, 0.44005058574493352},
+        {2.404825557695773, -1.2011950073676858e-16, 0.51914749728946674},
+        {7.5, 0.2663396578803784, 0.13524842757970551},
+        {13.99, 0.17239912634702522, 0.13175250123166514},
+        {14.01, 0.1697316713307013, 0.13498338492113524},
+        {30.5, -0.019389754517762152, -0.14349430015097094},
+        {47.999, -0.11472615003590757, -0.011214467725673476},
+    };
+    for (const Ref& r : refs) {
+        double j0, j1;
+        bessel_j01(r.x, j0, j1);
+        EXPECT_NEAR(j0, r.j0, 4e-16) << r.x;
+        EXPECT_NEAR(j1, r.j1, 4e-16) << r.x;
+        if (r.x < 1) {
+            EXPECT_NEAR(j1 / r.x, r.j1 / r.x, 1e-15 * (r.j1 / r.x)) << r.x;
+        }
+        double m0, m1;
+        bessel_j01(-r.x, m0, m1);
+        EXPECT_EQ(m0, j0) << r.x;
+        EXPECT_EQ(m1, -j1) << r.x;
+    }
+}
+
 TEST(Wynn, AcceleratesAlternatingSeries) {
     // ln 2 = 1 - 1/2 + 1/3 - ...: twenty partial sums are still 2e-2 off, the
     // extrapolation must reach the limit to 1e-12.
