@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "common/sincos.h"
 #include "ground/somm_table.h"
 #include "ground/spectral.h"
 
@@ -24,27 +25,29 @@ struct Stencil {
     double w[4];
 };
 
-// The stencil at v among nodes[0 .. n-1], and the weights at v clamped into the node range.
-Stencil stencil(const double* nodes, int n, double v) {
+// The stencil at v among nodes[0 .. n-1], and the weights at v clamped into the node range;
+// inv_den holds the weights' reciprocal denominators (SommTable::rho_wden, z_wden).
+Stencil stencil(const std::vector<double>& axis, const std::vector<double>& inv_den, double v) {
+    const double* nodes = axis.data();
+    const int n = (int)axis.size();
     Stencil st;
     st.start = tab_stencil_start(nodes, n, v);
     const double x = std::clamp(v, nodes[0], nodes[n - 1]);
     const double* xs = nodes + st.start;
-    for (int a = 0; a < 4; a++) {
-        double num = 1, den = 1;
-        for (int b = 0; b < 4; b++)
-            if (b != a) {
-                num *= x - xs[b];
-                den *= xs[a] - xs[b];
-            }
-        st.w[a] = num / den;
-    }
+    const double* inv = inv_den.data() + 4 * st.start;
+    const double d0 = x - xs[0], d1 = x - xs[1], d2 = x - xs[2], d3 = x - xs[3];
+    st.w[0] = d1 * d2 * d3 * inv[0];
+    st.w[1] = d0 * d2 * d3 * inv[1];
+    st.w[2] = d0 * d1 * d3 * inv[2];
+    st.w[3] = d0 * d1 * d2 * inv[3];
     return st;
 }
 
 // e^(-j k0 R): the phase taken out of the nodes, put back for the query's distance.
 inline cd phase(const SommTable& t, double rho, double z) {
-    return std::polar(1.0, -t.k0 * std::sqrt(rho * rho + z * z));
+    double s, c;
+    sincos_fast(t.k0 * std::sqrt(rho * rho + z * z), s, c);
+    return cd(c, -s);
 }
 
 // Values at rho on z node j itself, where only the rho stencil weighs.
@@ -83,8 +86,8 @@ int tab_stencil_start(const double* nodes, int n, double v) {
 }
 
 void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL]) {
-    const Stencil r = stencil(t.rho_nodes.data(), t.nrho, rho);
-    const Stencil s = stencil(t.z_nodes.data(), t.nz, z);
+    const Stencil r = stencil(t.rho_nodes, t.rho_wden, rho);
+    const Stencil s = stencil(t.z_nodes, t.z_wden, z);
     for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
     for (int a = 0; a < 4; a++) {
         for (int b = 0; b < 4; b++) {
@@ -108,7 +111,7 @@ void somm_corr_field(const SommTable& t, const double obs[3], const double src[3
     } else if (t.slab_form != SLAB_HALFSPACE && t.nz > 3) {
         // Below the table (traces lying on the board): linear in the height sum through
         // the first and fourth z nodes.
-        const Stencil r = stencil(t.rho_nodes.data(), t.nrho, rho);
+        const Stencil r = stencil(t.rho_nodes, t.rho_wden, rho);
         cd v0[SOMM_NVAL], v3[SOMM_NVAL];
         on_z_node(t, r, rho, 0, v0);
         on_z_node(t, r, rho, 3, v3);

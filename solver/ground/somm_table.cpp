@@ -75,6 +75,19 @@ std::vector<char> reached_nodes(const SommTable& t, const double* ends, int nseg
     return hit;
 }
 
+// Reciprocal Lagrange denominators of every four-node stencil along one axis.
+std::vector<double> stencil_denominators(const std::vector<double>& nodes) {
+    std::vector<double> inv(4 * nodes.size(), 0.0);
+    for (size_t s = 0; s + 3 < nodes.size(); s++)
+        for (int a = 0; a < 4; a++) {
+            double den = 1;
+            for (int b = 0; b < 4; b++)
+                if (b != a) den *= nodes[s + a] - nodes[s + b];
+            inv[4 * s + a] = 1 / den;
+        }
+    return inv;
+}
+
 // Nodes are computed in runs along rho at one height sum, which share most of their work.
 // Runs of 16 still leave a few dozen of them per table for the workers to balance.
 constexpr int kRun = 16;
@@ -156,6 +169,8 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
         while (rn.back() < target || rn.size() < 4) rn.push_back(rn.back() + step);
         t->nrho = (int)rn.size();
         t->values.assign((size_t)t->nrho * t->nz * SOMM_NVAL, cd(0));
+        t->rho_wden = stencil_denominators(t->rho_nodes);
+        t->z_wden = stencil_denominators(t->z_nodes);
     } catch (const std::bad_alloc&) {
         delete t;
         return nullptr;

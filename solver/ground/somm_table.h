@@ -14,6 +14,9 @@ struct SommTable {
     std::vector<double> rho_nodes;             // increasing, first node 0
     std::vector<double> z_nodes;               // increasing, from zmin, geometrically spaced
     std::vector<std::complex<double>> values;  // node (i, j) at (i * nz + j) * SOMM_NVAL + c
+    // Reciprocal denominators of the cubic Lagrange weights, 1 / prod_(b != a) (x_a - x_b), of
+    // the four-node stencil starting at each node: entries 4 s .. 4 s + 3 for start s.
+    std::vector<double> rho_wden, z_wden;
     double k0 = 0;
     double omega = 0;
     std::complex<double> eps;
