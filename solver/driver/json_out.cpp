@@ -1,6 +1,8 @@
 #include "driver/json_out.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 
 namespace {
 
@@ -59,8 +61,30 @@ void json_str(FILE* f, const char* text) {
 }
 
 void json_num(FILE* f, const char* fmt, double v) {
-    if (std::isfinite(v))
-        fprintf(f, fmt, v);
-    else
+    if (!std::isfinite(v)) {
         fputs("null", f);
+        return;
+    }
+    // The pattern grid alone is some 33 000 numbers: std::to_chars writes exactly what printf
+    // writes for "%.Pg", "%g" and "%.Pf" (its output is specified as printf's in the C locale)
+    // several times faster. Any other format goes to printf itself.
+    int prec = 6;
+    const char* p = fmt;
+    if (p[0] == '%' && p[1] == '.' && p[2] >= '0' && p[2] <= '9') {
+        prec = 0;
+        for (p += 2; *p >= '0' && *p <= '9'; p++) prec = 10 * prec + (*p - '0');
+    } else if (p[0] == '%') {
+        p++;
+    }
+    const bool general = p[0] == 'g' && p[1] == 0, fixed = p[0] == 'f' && p[1] == 0;
+    char buf[400];  // a fixed-point double needs at most 309 digits before the point
+    if ((general || fixed) && prec <= 17) {
+        const std::chars_format form = general ? std::chars_format::general : std::chars_format::fixed;
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, form, prec);
+        if (r.ec == std::errc()) {
+            fwrite(buf, 1, (size_t)(r.ptr - buf), f);
+            return;
+        }
+    }
+    fprintf(f, fmt, v);
 }

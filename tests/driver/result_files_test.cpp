@@ -241,3 +241,29 @@ TEST(ResultFiles, StringsAreUtf8WhateverTheBytes) {
         EXPECT_TRUE(ojson::accept(got)) << c.what;
     }
 }
+
+TEST(ResultFiles, NumbersAreWhatPrintfWritesAndNullWhenNotFinite) {
+    // Numbers are written by a faster path than printf; the text must not change. Ties that
+    // round to even, the switch to exponents, denormals, signed zero and the largest double
+    // in every format the result files use.
+    const char* formats[] = {"%g", "%.4g", "%.5g", "%.6g", "%.8g", "%.9g", "%.10g", "%.2f", "%.3f", "%.17g"};
+    const double values[] = {0.0, -0.0, 1.0, -2.5, 0.125, 0.0625, 2.675, 1e-5, 9.9999995e-5, 123456.5, 999999.5,
+                             1e21, 4.9e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 3.14159265358979, -1e-300};
+    auto write = [](auto fn) {
+        FILE* f = std::tmpfile();
+        fn(f);
+        std::string s((size_t)std::ftell(f), '\0');
+        std::rewind(f);
+        EXPECT_EQ(std::fread(s.data(), 1, s.size(), f), s.size());
+        std::fclose(f);
+        return s;
+    };
+    for (const char* fmt : formats)
+        for (double v : values) {
+            const std::string got = write([&](FILE* f) { json_num(f, fmt, v); });
+            const std::string want = write([&](FILE* f) { std::fprintf(f, fmt, v); });
+            EXPECT_EQ(got, want) << fmt << " " << v;
+        }
+    for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_EQ(write([&](FILE* f) { json_num(f, "%.6g", v); }), "null");
+}
