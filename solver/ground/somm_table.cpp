@@ -109,8 +109,10 @@ void store_node(SommTable& t, int i, int j, const cd I[SOMM_NVAL]) {
     for (int c = 0; c < SOMM_NVAL; c++) out[c] = (I[c] - K[c]) * phase;
 }
 
-void run_nodes(int r, void* user) {
-    const Runs& runs = *static_cast<const Runs*>(user);
+}  // namespace
+
+void tab_node(int r, void* runs_record) {
+    const Runs& runs = *static_cast<const Runs*>(runs_record);
     SommTable& t = *runs.table;
     const int j = runs.zi[(size_t)r], first = runs.start[(size_t)r], count = runs.start[(size_t)r + 1] - first;
     double rho[kRun] = {};
@@ -119,8 +121,6 @@ void run_nodes(int r, void* user) {
     somm_integrals_row(t.k0, t.eps, t.slab_form, t.thickness, rho, count, t.z_nodes[(size_t)j], I);
     for (int k = 0; k < count; k++) store_node(t, runs.rho_index[(size_t)(first + k)], j, I + SOMM_NVAL * k);
 }
-
-}  // namespace
 
 SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhomax_req, double zmin_req,
                       double zmax_req, const double* seg_ends, int nseg) {
@@ -199,7 +199,7 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
         delete t;
         return nullptr;
     }
-    par_for((int)runs.zi.size(), run_nodes, &runs);
+    par_for((int)runs.zi.size(), tab_node, &runs);
     return t;
 }
 
