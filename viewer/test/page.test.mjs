@@ -63,7 +63,7 @@ async function open(html) {
   await page.goto('file://' + html);
   await page.waitForFunction(() => document.documentElement.dataset.ready === '1', null, { timeout: 15000 });
   // Let the resize observers draw once.
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await frames(page);
   return { page, errors };
 }
 
@@ -71,6 +71,11 @@ async function open(html) {
 async function show3d(page, id) {
   await page.locator('#' + id).scrollIntoViewIfNeeded();
   await page.waitForFunction((i) => document.getElementById(i).dataset.ready === '1', id, { timeout: 15000 });
+  await frames(page);
+}
+
+// The 3D views redraw on the next animation frame after a change: wait for it to be drawn.
+async function frames(page) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
@@ -137,15 +142,18 @@ test('free-space Yagi with a sweep: figures, charts, 3D views and polarisation',
   const total = await canvasStats(page, '#view-pattern canvas.gl');
   for (const pol of ['gv', 'gh', 'gr', 'gl']) {
     await page.selectOption('#pol', pol);
+    await frames(page);
     const s = await canvasStats(page, '#view-pattern canvas.gl');
     assert.notEqual(s.hash, total.hash, `surface for ${pol} differs from the total`);
   }
   await page.selectOption('#pol', 'gt');
+  await frames(page);
   assert.equal((await canvasStats(page, '#view-pattern canvas.gl')).hash, total.hash);
 
   // The phase view recolours the wires; the SWR chart redraws on a log scale.
   const mag = await canvasStats(page, '#view-currents canvas.gl');
   await page.selectOption('#cur-mode', 'phase');
+  await frames(page);
   assert.notEqual((await canvasStats(page, '#view-currents canvas.gl')).hash, mag.hash);
   await page.check('#swr-log');
   await checkDrawn(page, ['#chart-swr canvas'], 0.01);
