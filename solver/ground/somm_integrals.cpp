@@ -288,20 +288,17 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
     cd acc[kRow * SOMM_NVAL];
     for (int c = 0; c < count * SOMM_NVAL; c++) acc[c] = 0;
 
-    // Ellipse from 0 to a in the upper half plane. Its minor axis and panel count depend on
-    // the distance; nodes with the same ones run through the same lambda.
-    int npan[kRow];
+    // Ellipse from 0 to a in the upper half plane. Its minor axis and panels depend on the
+    // distance through the half periods of the oscillation it spans ("cycles"); nodes with the
+    // same minor axis and count run through the same lambda. Over a slab the panels are equal in
+    // phi, 8 per half period and 24 more for the surface-wave poles close to the ellipse; over
+    // the half-space they are graded (below). Both agree with adaptive quadrature to 1e-9 of
+    // the largest value (2e-7 over sea water) down to heights of a thousandth of a wavelength.
+    int cycles[kRow];
     double minor[kRow];
-    // Panels per cycle of the Bessel functions along the ellipse, and beyond those a fixed
-    // count for the reflection coefficients: over the half-space 8 (within 1e-9 of adaptive
-    // quadrature down to heights of a thousandth of a wavelength), more for the slab, whose
-    // surface-wave poles lie closer to the ellipse.
-    const int m = path.slab ? 8 : 4;
-    const double fixed = path.slab ? 24 : 8;
     for (int k = 0; k < count; k++) {
         minor[k] = std::min(k0 / 2, rho[k] > 0 ? 1 / rho[k] : kHuge);
-        const double cycles = std::ceil((rho[k] + z) * a / PI);
-        npan[k] = (int)(std::min(cycles * m, 3976.0) + fixed);
+        cycles[k] = (int)std::min(std::ceil((rho[k] + z) * a / PI), 2500.0);
     }
     bool done[kRow] = {};
     int group[kRow];
@@ -310,16 +307,14 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
         if (done[k]) continue;
         int ng = 0;
         for (int l = k; l < count; l++)
-            if (!done[l] && npan[l] == npan[k] && minor[l] == minor[k]) {
+            if (!done[l] && cycles[l] == cycles[k] && minor[l] == minor[k]) {
                 group[ng++] = l;
                 done[l] = true;
             }
-        const int n = npan[k];
         const double b = minor[k];
-        const double dphi = PI / n;
-        for (int q = 0; q < n; q++) {
+        auto ellipse_panel = [&](double phi0, double dphi) {
             for (int i = 0; i < 8; i++) {
-                const double phi = (q + GX[8][i]) * dphi;
+                const double phi = phi0 + GX[8][i] * dphi;
                 double sp, cp;
                 sincos_fast(phi, sp, cp);
                 const cd lambda(0.5 * a * (1 - cp), b * sp);
@@ -330,6 +325,28 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
                     add_scaled(acc + SOMM_NVAL * group[g], s, dl * (GW[8][i] * dphi));
                 }
             }
+        };
+        if (path.slab) {
+            const int n = std::min(8 * cycles[k], 3976) + 24;
+            for (int q = 0; q < n; q++) ellipse_panel(q * PI / n, PI / n);
+            continue;
+        }
+        // Graded panels: each spans at most a half period of the oscillation (a / cycles in
+        // lambda) and 0.4 of its start's distance to the branch points k0 and k1, so it keeps
+        // three half-lengths clear of them (Gauss error below 1e-12) and the panels are fine
+        // only where the ellipse passes close over k0. Measured along lambda with the
+        // ellipse's largest speed, which bounds every panel's length.
+        const double losc = a / cycles[k];
+        const double vmax = std::max(0.5 * a, b);  // largest |d lambda / d phi| on the ellipse
+        double phi = 0;
+        while (phi < PI) {
+            double sp, cp;
+            sincos_fast(phi, sp, cp);
+            const cd lambda(0.5 * a * (1 - cp), b * sp);
+            const double d = std::min(std::abs(lambda - k0), std::abs(lambda - path.k1));
+            const double dphi = std::min(std::min(losc, 0.4 * d) / vmax, PI - phi);
+            ellipse_panel(phi, dphi);
+            phi += dphi;
         }
     }
 
