@@ -344,7 +344,8 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
             sincos_fast(phi, sp, cp);
             const cd lambda(0.5 * a * (1 - cp), b * sp);
             const double d = std::min(std::abs(lambda - k0), std::abs(lambda - path.k1));
-            const double dphi = std::min(std::min(losc, 0.4 * d) / vmax, PI - phi);
+            // The floor only keeps a degenerate ellipse (no height at all) from stalling at k0.
+            const double dphi = std::min(std::max(std::min(losc, 0.4 * d) / vmax, 1e-7), PI - phi);
             ellipse_panel(phi, dphi);
             phi += dphi;
         }
