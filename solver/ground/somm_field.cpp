@@ -43,13 +43,6 @@ Stencil stencil(const std::vector<double>& axis, const std::vector<double>& inv_
     return st;
 }
 
-// e^(-j k0 R): the phase taken out of the nodes, put back for the query's distance.
-inline cd phase(const SommTable& t, double rho, double z) {
-    double s, c;
-    sincos_fast(t.k0 * std::sqrt(rho * rho + z * z), s, c);
-    return cd(c, -s);
-}
-
 // Values at rho on z node j itself, where only the rho stencil weighs.
 void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOMM_NVAL]) {
     for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
@@ -57,11 +50,17 @@ void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOM
         const cd* node = &t.values[((size_t)(r.start + a) * t.nz + (size_t)j) * SOMM_NVAL];
         for (int c = 0; c < SOMM_NVAL; c++) v[c] += r.w[a] * node[c];
     }
-    const cd ph = phase(t, rho, t.z_nodes[(size_t)j]);
+    const cd ph = somm_phase(t.k0, rho, t.z_nodes[(size_t)j]);
     for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
 }
 
 }  // namespace
+
+cd somm_phase(double k0, double rho, double z) {
+    double s, c;
+    sincos_fast(k0 * std::sqrt(rho * rho + z * z), s, c);
+    return cd(c, -s);
+}
 
 // The interval of v (nodes[i] <= v < nodes[i+1]) by bisection, and the stencil that starts one
 // node before it, kept inside the axis.
@@ -97,7 +96,7 @@ void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL]) {
             for (int c = 0; c < SOMM_NVAL; c++) v[c] += w * node[c];
         }
     }
-    const cd ph = phase(t, rho, z);
+    const cd ph = somm_phase(t.k0, rho, z);
     for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
 }
 

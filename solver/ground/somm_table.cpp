@@ -104,9 +104,9 @@ void store_node(SommTable& t, int i, int j, const cd I[SOMM_NVAL]) {
     const double rho = t.rho_nodes[(size_t)i], z = t.z_nodes[(size_t)j];
     cd K[SOMM_NVAL];
     kimg_integrals(t.k0, t.img_factor, rho, z, K);
-    const cd phase = std::exp(cd(0, t.k0 * std::sqrt(rho * rho + z * z)));
+    const cd unphase = std::conj(somm_phase(t.k0, rho, z));
     cd* out = &t.values[((size_t)i * t.nz + j) * SOMM_NVAL];
-    for (int c = 0; c < SOMM_NVAL; c++) out[c] = (I[c] - K[c]) * phase;
+    for (int c = 0; c < SOMM_NVAL; c++) out[c] = (I[c] - K[c]) * unphase;
 }
 
 }  // namespace

@@ -42,6 +42,10 @@ void tab_node(int r, void* runs_record);
 // never decreases as v grows.
 int tab_stencil_start(const double* nodes, int n, double v);
 
+// e^(-j k0 R) at R = sqrt(rho^2 + z^2): the phase divided out of the nodes when they are
+// stored and put back for the query's own distance when they are read.
+std::complex<double> somm_phase(double k0, double rho, double z);
+
 // Interpolated values at (rho, z) with the phase restored.
 void tab_interp(const SommTable& t, double rho, double z, std::complex<double> v[SOMM_NVAL]);
 
