@@ -13,11 +13,11 @@
 #include <random>
 #include <vector>
 
-#ifdef KELMO_HAVE_LAPACKE
+#ifdef KELMO_HAVE_OPENBLAS
 #define lapack_complex_float std::complex<float>
 #define lapack_complex_double std::complex<double>
 #include <cblas.h>
-#include <lapacke.h>
+#include <lapack.h>
 #endif
 
 #include "common/parallel.h"
@@ -52,16 +52,18 @@ int lu_rates(int n) {
         auto t0 = std::chrono::steady_clock::now();
         if (lu_factor(a.data(), m, piv.data(), nullptr, nullptr) != LU_OK) return 1;
         if (rep > 0) ours = std::min(ours, seconds_since(t0));
-#ifdef KELMO_HAVE_LAPACKE
+#ifdef KELMO_HAVE_OPENBLAS
         random_fill(a);
         openblas_set_num_threads(par_threads());  // the library's own threading
         t0 = std::chrono::steady_clock::now();
-        if (LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, m, m, a.data(), m, piv.data()) != 0) return 1;
+        int info = 0;
+        LAPACK_zgetrf(&m, &m, a.data(), &m, piv.data(), &info);
+        if (info != 0) return 1;
         if (rep > 0) lib = std::min(lib, seconds_since(t0));
 #endif
     }
     std::printf("n %d ours_s %.3f ours_gflops %.1f", n, ours, lu_flops(n) / ours / 1e9);
-#ifdef KELMO_HAVE_LAPACKE
+#ifdef KELMO_HAVE_OPENBLAS
     std::printf(" zgetrf_s %.3f zgetrf_gflops %.1f", lib, lu_flops(n) / lib / 1e9);
 #else
     (void)lib;

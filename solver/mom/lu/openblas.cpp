@@ -8,23 +8,34 @@
 #define lapack_complex_float std::complex<float>
 #define lapack_complex_double std::complex<double>
 #include <cblas.h>
-#include <lapacke.h>
+#include <lapack.h>
 
 #include "mom/lu/backend.h"
 #include "mom/lu/panels.h"
+
+extern "C" int blas_thread_shutdown_(void);
 
 namespace {
 
 using cd = std::complex<double>;
 
+// OpenBLAS starts its own threads when it loads, and idle they spin in sched_yield for about
+// a tenth of a second, taking a core from the worker pool through a small deck's whole run.
+// Its kernels are only ever called single-threaded here, so the threads are stopped at start;
+// OpenBLAS starts them again should a threaded call ever come.
+const int blas_threads_stopped = blas_thread_shutdown_();
+
 // LAPACK's pivot records are 1-based, relative to the panel's first row.
 struct BlasOps {
     int panel(int m, int nb, cd* a, int ld, int* piv) {
-        return LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, m, nb, a, ld, piv) != 0;
+        int info = 0;
+        LAPACK_zgetrf(&m, &nb, a, &ld, piv, &info);
+        return info != 0;
     }
     void swap_rows(int ncols, cd* a, int ld, int k1, int k2, const int* piv) {
         lu_par_columns(ncols, [&](int c0, int c1) {
-            LAPACKE_zlaswp_work(LAPACK_COL_MAJOR, c1 - c0, a + (std::size_t)c0 * ld, ld, k1 + 1, k2, piv, 1);
+            const int n = c1 - c0, first = k1 + 1, inc = 1;
+            LAPACK_zlaswp(&n, a + (std::size_t)c0 * ld, &ld, &first, &k2, piv, &inc);
         });
     }
     void trsm(int nb, int ncols, const cd* l, int ld, cd* b) {
@@ -58,5 +69,6 @@ int lu_factor(cd* A, int n, int* piv, LuProgressFn progress, void* user) {
 void lu_solve_factored(const cd* A, int n, const int* piv, cd* b, int nrhs) {
     if (n <= 0 || nrhs <= 0) return;
     // The factors are of A^T: solving with their transpose solves A x = b.
-    LAPACKE_zgetrs_work(LAPACK_COL_MAJOR, 'T', n, nrhs, A, n, piv, b, n);
+    int info = 0;
+    LAPACK_zgetrs("T", &n, &nrhs, A, &n, piv, b, &n, &info);
 }
