@@ -124,6 +124,50 @@ void somm_corr_field(const SommTable& t, const double obs[3], const double src[3
     somm_field_from(v, t.k0, t.omega, obs, src, dir, e);
 }
 
+bool somm_row(const SommTable& t, double z, double rho_lo, double rho_hi, int nquery, SommRow& row) {
+    if (!(z >= t.zmin)) {
+        if (t.slab_form != SLAB_HALFSPACE && t.nz > 3) return false;
+        z = t.zmin;  // held at zmin, as for a single query
+    }
+    const int n = (int)t.rho_nodes.size();
+    const int first = tab_stencil_start(t.rho_nodes.data(), n, rho_lo);
+    const int count = tab_stencil_start(t.rho_nodes.data(), n, rho_hi) + 4 - first;
+    if (4 * count > 12 * nquery) return false;
+    const Stencil s = stencil(t.z_nodes, t.z_wden, z);
+    row.z = z;
+    row.first = first;
+    row.count = count;
+    row.values.assign((size_t)row.count * SOMM_NVAL, cd(0));
+    for (int i = 0; i < row.count; i++) {
+        cd* out = &row.values[(size_t)i * SOMM_NVAL];
+        for (int b = 0; b < 4; b++) {
+            if (s.w[b] == 0) continue;  // z on a node
+            const cd* node = &t.values[((size_t)(row.first + i) * t.nz + (size_t)(s.start + b)) * SOMM_NVAL];
+            for (int c = 0; c < SOMM_NVAL; c++) out[c] += s.w[b] * node[c];
+        }
+    }
+    return true;
+}
+
+void somm_row_field(const SommTable& t, const SommRow& row, const double obs[3], const double src[3],
+                    const double dir[3], cd e[3]) {
+    const double dx = obs[0] - src[0], dy = obs[1] - src[1];
+    const double rho = std::sqrt(dx * dx + dy * dy);
+    const Stencil r = stencil(t.rho_nodes, t.rho_wden, rho);
+    if (r.start < row.first || r.start + 4 > row.first + row.count) {
+        somm_corr_field(t, obs, src, dir, e);  // a distance outside the row's range
+        return;
+    }
+    cd v[SOMM_NVAL] = {};
+    for (int a = 0; a < 4; a++) {
+        const cd* node = &row.values[(size_t)(r.start + a - row.first) * SOMM_NVAL];
+        for (int c = 0; c < SOMM_NVAL; c++) v[c] += r.w[a] * node[c];
+    }
+    const cd ph = somm_phase(t.k0, rho, row.z);
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
+    somm_field_from(v, t.k0, t.omega, obs, src, dir, e);
+}
+
 void somm_field_from(const cd v[SOMM_NVAL], double k0, double omega, const double obs[3], const double src[3],
                      const double dir[3], cd e[3]) {
     const double hx = obs[0] - src[0], hy = obs[1] - src[1];

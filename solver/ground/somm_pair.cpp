@@ -35,16 +35,57 @@ void somm_pair(const SommTable& t, const double s_a[3], const double s_dir[3], d
             wt[k] = GW[4][i] / q;
             for (int c = 0; c < 3; c++) src[k][c] = p_a[c] + pos[k] * p_len * p_dir[c];
         }
+    double obs[kMax][3];
+    for (int a = 0; a < n; a++)
+        for (int c = 0; c < 3; c++) obs[a][c] = s_a[c] + pos[a] * s_len * s_dir[c];
+
+    // s.dir . E at each pair of points. Where a segment is horizontal, the height sum does not
+    // change along it, so the table's z interpolation is done once for each point of the other
+    // segment (once in all when both are horizontal) and the queries need only the one along rho.
+    cd ev[kMax][kMax];
+    auto field = [&](int a, int b, const SommRow* row) {
+        cd e[3];
+        if (row)
+            somm_row_field(t, *row, obs[a], src[b], p_dir, e);
+        else
+            somm_corr_field(t, obs[a], src[b], p_dir, e);
+        ev[a][b] = s_dir[0] * e[0] + s_dir[1] * e[1] + s_dir[2] * e[2];
+    };
+    auto rho_of = [&](int a, int b) {
+        const double dx = obs[a][0] - src[b][0], dy = obs[a][1] - src[b][1];
+        return std::sqrt(dx * dx + dy * dy);  // as the table's queries compute it
+    };
+    // Queries (a, b) for a in [a0, a1), b in [b0, b1), all at one height sum z.
+    SommRow row;
+    auto block = [&](int a0, int a1, int b0, int b1, double z) {
+        double lo = HUGE_VAL, hi = 0;
+        for (int a = a0; a < a1; a++)
+            for (int b = b0; b < b1; b++) {
+                lo = std::min(lo, rho_of(a, b));
+                hi = std::max(hi, rho_of(a, b));
+            }
+        const bool ok = somm_row(t, z, lo, hi, (a1 - a0) * (b1 - b0), row);
+        for (int a = a0; a < a1; a++)
+            for (int b = b0; b < b1; b++) field(a, b, ok ? &row : nullptr);
+    };
+    const bool s_flat = s_dir[2] == 0, p_flat = p_dir[2] == 0;
+    if (s_flat && p_flat) {
+        block(0, n, 0, n, s_a[2] + p_a[2]);
+    } else if (p_flat) {
+        for (int a = 0; a < n; a++) block(a, a + 1, 0, n, obs[a][2] + p_a[2]);
+    } else if (s_flat) {
+        for (int b = 0; b < n; b++) block(0, n, b, b + 1, s_a[2] + src[b][2]);
+    } else {
+        for (int a = 0; a < n; a++)
+            for (int b = 0; b < n; b++) field(a, b, nullptr);
+    }
+
     for (int m = 0; m < 4; m++) out[m] = 0;
     const double scale = s_len * p_len;
     for (int a = 0; a < n; a++) {
-        double obs[3];
-        for (int c = 0; c < 3; c++) obs[c] = s_a[c] + pos[a] * s_len * s_dir[c];
         cd sum = 0, sum_eta = 0;
         for (int b = 0; b < n; b++) {
-            cd e[3];
-            somm_corr_field(t, obs, src[b], p_dir, e);
-            const cd v = (s_dir[0] * e[0] + s_dir[1] * e[1] + s_dir[2] * e[2]) * (wt[b] * scale);
+            const cd v = ev[a][b] * (wt[b] * scale);
             sum += v;
             sum_eta += pos[b] * v;
         }

@@ -53,6 +53,27 @@ void tab_interp(const SommTable& t, double rho, double z, std::complex<double> v
 void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3],
                      std::complex<double> e[3]);
 
+// The table read at one height sum, its z interpolation done once for the rho nodes first ..
+// first + count - 1 (SOMM_NVAL values each). Every query between two horizontal segments has
+// the same height sum, so it then needs only the interpolation along rho.
+struct SommRow {
+    double z = 0;
+    int first = 0;
+    int count = 0;
+    std::vector<std::complex<double>> values;
+};
+
+// The row at height sum z for horizontal distances from rho_lo to rho_hi, for nquery queries.
+// False where the table is not read by interpolation at z (below a board's first node, where
+// it extrapolates) or where the row would cost more than the queries read point by point
+// (a row node weighs four z nodes, a point query sixteen); the queries are then left to
+// somm_corr_field.
+bool somm_row(const SommTable& t, double z, double rho_lo, double rho_hi, int nquery, SommRow& row);
+
+// somm_corr_field for two points whose height sum is the row's.
+void somm_row_field(const SommTable& t, const SommRow& row, const double obs[3], const double src[3],
+                    const double dir[3], std::complex<double> e[3]);
+
 // Field of a unit current element assembled from seven values.
 void somm_field_from(const std::complex<double> v[SOMM_NVAL], double k0, double omega, const double obs[3],
                      const double src[3], const double dir[3], std::complex<double> e[3]);

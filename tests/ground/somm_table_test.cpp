@@ -228,3 +228,54 @@ TEST(SommCorrField, PerfectConductorLimitIsTheReversedHorizontalImage) {
         }
     }
 }
+
+TEST(SommRow, ReadsTheTableAsPointQueriesDo) {
+    // Points at one height sum read through a row (the z interpolation done once) must give the
+    // point queries' field to rounding: over the half-space also below the table, where both
+    // hold the correction at zmin; a board below its first node refuses the row.
+    struct Case {
+        const char* name;
+        int form;
+        double h, z;  // board thickness, height sum of the row
+        bool row;     // a row can be made
+    };
+    const Case cases[] = {
+        {"half-space", SLAB_HALFSPACE, 0, 2.7, true},
+        {"half-space, below the table", SLAB_HALFSPACE, 0, 1.1, true},
+        {"board", SLAB_GROUNDED, 0.0016, 0.004, true},
+        {"board, on its surface", SLAB_GROUNDED, 0.0016, 0, false},
+    };
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (const Case& c : cases) {
+        const double f = c.form == SLAB_HALFSPACE ? F14 : 2.4e9;
+        const bool half = c.form == SLAB_HALFSPACE;
+        const double scale = half ? 6 : 0.01;
+        const cd eps = half ? earth(13, 0.005, f) : cd(4.4, -0.088);
+        TablePtr t(somm_table(f, eps, c.form, c.h, 3 * scale, half ? 2.0 : 0.002, half ? 4.0 : 0.008));
+        ASSERT_TRUE(t);
+        double obs[8][3], src[8][3], lo = HUGE_VAL, hi = 0;
+        for (int i = 0; i < 8; i++) {
+            obs[i][0] = scale * u(gen), obs[i][1] = scale * u(gen), obs[i][2] = 0.3 * c.z;
+            src[i][0] = scale * u(gen), src[i][1] = scale * u(gen), src[i][2] = 0.7 * c.z;
+        }
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 8; j++) {
+                const double dx = obs[i][0] - src[j][0], dy = obs[i][1] - src[j][1];
+                lo = std::min(lo, std::sqrt(dx * dx + dy * dy));
+                hi = std::max(hi, std::sqrt(dx * dx + dy * dy));
+            }
+        SommRow row;
+        ASSERT_EQ(somm_row(*t, c.z, lo, hi, 1000, row), c.row) << c.name;
+        if (!c.row) continue;
+        const double dir[3] = {0.6, 0.8, 0};
+        for (int i = 0; i < 8; i++)
+            for (int j = 0; j < 8; j++) {
+                cd er[3], ep[3];
+                somm_row_field(*t, row, obs[i], src[j], dir, er);
+                somm_corr_field(*t, obs[i], src[j], dir, ep);
+                const double mag = std::max({std::abs(ep[0]), std::abs(ep[1]), std::abs(ep[2])});
+                for (int k = 0; k < 3; k++) EXPECT_LT(std::abs(er[k] - ep[k]), 1e-12 * mag) << c.name << " " << i << j;
+            }
+    }
+}
