@@ -60,6 +60,34 @@ void json_str(FILE* f, const char* text) {
     fputc('"', f);
 }
 
+namespace {
+
+// "%.Pf" for P <= 4 and a value whose scaled integer stays below 1e9, the pattern grid's case
+// (some 33 000 gains, where std::to_chars takes a fifth of a small run): the value times 10^P
+// is then within 1.2e-7 of its exact product, so it rounds as the exact value does unless it
+// lies within 1e-6 of a half, which is left to the general path (0 returned). Digits into buf.
+size_t fixed_short(char* buf, double v, int prec) {
+    static const double scale[] = {1, 10, 100, 1000, 10000};
+    const double x = std::fabs(v) * scale[prec];
+    if (!(x < 1e9) || std::fabs(x - std::floor(x) - 0.5) < 1e-6) return 0;
+    unsigned n = (unsigned)std::lround(x);
+    char digits[16];
+    int len = 0;
+    do {
+        digits[len++] = (char)('0' + n % 10);
+        n /= 10;
+    } while (n || len <= prec);  // at least one digit before the point
+    size_t out = 0;
+    if (std::signbit(v)) buf[out++] = '-';  // printf keeps the sign of a value rounded to zero
+    for (int i = len - 1; i >= 0; i--) {
+        buf[out++] = digits[i];
+        if (i == prec && prec > 0) buf[out++] = '.';
+    }
+    return out;
+}
+
+}  // namespace
+
 void json_num(FILE* f, const char* fmt, double v) {
     if (!std::isfinite(v)) {
         fputs("null", f);
@@ -78,6 +106,13 @@ void json_num(FILE* f, const char* fmt, double v) {
     }
     const bool general = p[0] == 'g' && p[1] == 0, fixed = p[0] == 'f' && p[1] == 0;
     char buf[400];  // a fixed-point double needs at most 309 digits before the point
+    if (fixed && prec <= 4) {
+        const size_t n = fixed_short(buf, v, prec);
+        if (n) {
+            fwrite(buf, 1, n, f);
+            return;
+        }
+    }
     if ((general || fixed) && prec <= 17) {
         const std::chars_format form = general ? std::chars_format::general : std::chars_format::fixed;
         const auto r = std::to_chars(buf, buf + sizeof buf, v, form, prec);

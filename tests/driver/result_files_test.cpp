@@ -6,6 +6,9 @@
 #include <complex>
 #include <cstring>
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "driver/json_out.h"
@@ -266,4 +269,31 @@ TEST(ResultFiles, NumbersAreWhatPrintfWritesAndNullWhenNotFinite) {
         }
     for (double v : {std::nan(""), HUGE_VAL, -HUGE_VAL})
         EXPECT_EQ(write([&](FILE* f) { json_num(f, "%.6g", v); }), "null");
+
+    // Short fixed formats take their own path: pattern gains (floats) near and far from
+    // rounding ties, values that round to a negative zero, and the path's upper limit.
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> u(-1, 1);
+    std::vector<double> many;
+    for (int i = 0; i < 20000; i++) many.push_back((float)(300 * u(gen)));
+    for (int i = 0; i < 20000; i++) many.push_back(std::ldexp(u(gen), (int)(40 * u(gen))));
+    for (int k = -2000; k <= 2000; k++) many.push_back(k / 8.0 + 1.0 / 1024 * (k % 3));  // exact ties
+    for (double v : {-0.004, -0.0049999, -0.005, 0.005, 0.0049999999, 99999.995, 999999999.5, 1e9 + 0.5, 4294967296.5})
+        many.push_back(v);
+    for (const char* fmt : {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f"}) {
+        const std::string got = write([&](FILE* f) {
+            for (double v : many) {
+                json_num(f, fmt, v);
+                std::fputc(',', f);
+            }
+        });
+        const std::string want = write([&](FILE* f) {
+            for (double v : many) std::fprintf(f, (std::string(fmt) + ",").c_str(), v);
+        });
+        size_t at = 0;
+        while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
+        EXPECT_EQ(at, want.size()) << fmt << ": " << got.substr(at > 20 ? at - 20 : 0, 40) << " against "
+                                   << want.substr(at > 20 ? at - 20 : 0, 40);
+        EXPECT_EQ(got.size(), want.size()) << fmt;
+    }
 }
