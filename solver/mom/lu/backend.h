@@ -12,6 +12,10 @@ using LuProgressFn = void (*)(double done, void* user);
 // Name of the backend built in, for the benchmarks.
 const char* lu_backend_name();
 
+// Called once when the program starts, before any other work: a backend may prepare its
+// library here (OpenBLAS stops the threads it started on loading, which the solve never uses).
+void lu_backend_start();
+
 // Factors the n x n row-major A in place (no second copy of the matrix is made); piv
 // receives n pivot records of the backend's own form. LU_SINGULAR when a pivot is exactly
 // zero (in particular when a column is zero where its pivot is sought), LU_NOMEM when the

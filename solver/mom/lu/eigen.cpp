@@ -97,6 +97,8 @@ struct EigenOps {
 
 const char* lu_backend_name() { return "Eigen"; }
 
+void lu_backend_start() {}
+
 int lu_factor(cd* A, int n, int* piv, LuProgressFn progress, void* user) {
     if (n <= 0) return LU_OK;
     EigenOps ops;

@@ -19,12 +19,6 @@ namespace {
 
 using cd = std::complex<double>;
 
-// OpenBLAS starts its own threads when it loads, and idle they spin in sched_yield for about
-// a tenth of a second, taking a core from the worker pool through a small deck's whole run.
-// Its kernels are only ever called single-threaded here, so the threads are stopped at start;
-// OpenBLAS starts them again should a threaded call ever come.
-const int blas_threads_stopped = blas_thread_shutdown_();
-
 // LAPACK's pivot records are 1-based, relative to the panel's first row.
 struct BlasOps {
     int panel(int m, int nb, cd* a, int ld, int* piv) {
@@ -58,9 +52,19 @@ struct BlasOps {
 
 const char* lu_backend_name() { return "OpenBLAS"; }
 
+void lu_backend_start() {
+    // OpenBLAS starts its own threads when it loads, and idle they spin in sched_yield for
+    // about a tenth of a second, taking a core from the worker pool through a small deck's
+    // whole run. Its kernels are only called single-threaded here, so the threads are stopped
+    // (after the count is set: setting it starts them again); OpenBLAS starts them anew when
+    // the count is raised (for ScaLAPACK, in the MPI build).
+    openblas_set_num_threads(1);
+    blas_thread_shutdown_();
+}
+
 int lu_factor(cd* A, int n, int* piv, LuProgressFn progress, void* user) {
     if (n <= 0) return LU_OK;
-    openblas_set_num_threads(1);
+    if (openblas_get_num_threads() != 1) openblas_set_num_threads(1);
     BlasOps ops;
     const int rc = lu_panels(ops, A, n, piv, lu_panel_width(n), progress, user);
     return rc == LU_OK ? lu_check_diagonal(A, n) : rc;

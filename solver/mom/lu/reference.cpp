@@ -7,6 +7,8 @@
 
 const char* lu_backend_name() { return "textbook elimination"; }
 
+void lu_backend_start() {}
+
 int lu_factor(std::complex<double>* A, int n, int* piv, LuProgressFn, void*) {
     return lu_eliminate(A, nullptr, piv, n) == 0 ? LU_OK : LU_SINGULAR;
 }
