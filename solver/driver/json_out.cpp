@@ -88,11 +88,8 @@ size_t fixed_short(char* buf, double v, int prec) {
 
 }  // namespace
 
-void json_num(FILE* f, const char* fmt, double v) {
-    if (!std::isfinite(v)) {
-        fputs("null", f);
-        return;
-    }
+size_t json_num_text(char* buf, size_t size, const char* fmt, double v) {
+    if (!std::isfinite(v)) return (size_t)std::snprintf(buf, size, "null");
     // The pattern grid alone is some 33 000 numbers: std::to_chars writes exactly what printf
     // writes for "%.Pg", "%g" and "%.Pf" (its output is specified as printf's in the C locale)
     // several times faster. Any other format goes to printf itself.
@@ -105,21 +102,24 @@ void json_num(FILE* f, const char* fmt, double v) {
         p++;
     }
     const bool general = p[0] == 'g' && p[1] == 0, fixed = p[0] == 'f' && p[1] == 0;
-    char buf[400];  // a fixed-point double needs at most 309 digits before the point
-    if (fixed && prec <= 4) {
+    if (fixed && prec <= 4 && size >= 16) {
         const size_t n = fixed_short(buf, v, prec);
-        if (n) {
-            fwrite(buf, 1, n, f);
-            return;
-        }
+        if (n) return n;
     }
     if ((general || fixed) && prec <= 17) {
         const std::chars_format form = general ? std::chars_format::general : std::chars_format::fixed;
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, form, prec);
-        if (r.ec == std::errc()) {
-            fwrite(buf, 1, (size_t)(r.ptr - buf), f);
-            return;
-        }
+        const auto r = std::to_chars(buf, buf + size, v, form, prec);
+        if (r.ec == std::errc()) return (size_t)(r.ptr - buf);
     }
-    fprintf(f, fmt, v);
+    const int n = std::snprintf(buf, size, fmt, v);
+    return n > 0 ? (size_t)n : 0;
+}
+
+void json_num(FILE* f, const char* fmt, double v) {
+    char buf[400];  // a fixed-point double needs at most 309 digits before the point
+    const size_t n = json_num_text(buf, sizeof buf, fmt, v);
+    if (n < sizeof buf)
+        fwrite(buf, 1, n, f);
+    else
+        fprintf(f, fmt, v);  // a format wider than the buffer
 }

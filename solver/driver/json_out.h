@@ -10,3 +10,5 @@ void json_str(FILE* f, const char* text);
 // Writes a number with the given printf format, or null when it is not finite
 // (NaN or infinity would make the file invalid JSON).
 void json_num(FILE* f, const char* fmt, double v);
+// The same text into buf (size bytes); its length, which is size or more when it did not fit.
+size_t json_num_text(char* buf, size_t size, const char* fmt, double v);

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "common/constants.h"
 #include "driver/json_out.h"
@@ -97,14 +99,25 @@ void write_feed_points(FILE* f, const Model& model, const Mesh& mesh, const RunR
 
 void write_pattern_array(FILE* f, const char* key, const std::vector<float>& g) {
     fprintf(f, ",\"%s\":[", key);
+    // Gathered into blocks: a stream call per number and comma took a tenth of a small run.
+    std::string text;
+    text.reserve(1 << 16);
     for (size_t i = 0; i < g.size(); ++i) {
-        if (i) fputc(',', f);
-        if (g[i] <= -99.0f)
-            fputs("-99.00", f);
-        else
-            json_num(f, "%.2f", g[i]);
+        if (i) text += ',';
+        if (g[i] <= -99.0f) {
+            text += "-99.00";
+        } else {
+            char buf[400];
+            const size_t n = json_num_text(buf, sizeof buf, "%.2f", g[i]);
+            text.append(buf, std::min(n, sizeof buf - 1));
+        }
+        if (text.size() > (1 << 16) - 512) {
+            fwrite(text.data(), 1, text.size(), f);
+            text.clear();
+        }
     }
-    fputc(']', f);
+    text += ']';
+    fwrite(text.data(), 1, text.size(), f);
 }
 
 }  // namespace
