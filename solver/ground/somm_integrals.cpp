@@ -205,11 +205,12 @@ double clearance(const Path& path, double lam) {
 }
 
 // Step of the tail at lambda for a half period P: one panel spans at most half a period of the
-// Bessel functions (phase pi), a fall of e^(-lambda z) by e^2, and the clearance; in a slab's
-// fine region also half its thickness scale. Eight Gauss points then leave below 1e-10.
-double tail_step(const Path& path, double lam, double P, double z) {
+// Bessel functions (phase pi), a fall of e^(-lambda z) by e^fall (e^2 unless given), and the
+// clearance; in a slab's fine region also half its thickness scale. Eight Gauss points then
+// leave below 1e-10.
+double tail_step(const Path& path, double lam, double P, double z, double fall = 2) {
     const double fine = lam < path.lfine ? 0.5 * path.H : kHuge;
-    return std::min({fine, P, 2 / z, clearance(path, lam)});
+    return std::min({fine, P, fall / z, clearance(path, lam)});
 }
 
 // Real-axis tail from a of one node.
@@ -255,13 +256,15 @@ void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL]) {
 
 // The same tail for nodes whose half period P is at least 2/z: their steps are set by the
 // height sum, the ground (and a slab's thickness) alone, so all of them walk the same panels and
-// share every factor.
+// share every factor. Without oscillation to resolve, a panel may span a fall by e^3, and the
+// tail ends at a + 30/z: what lies beyond, e^-30 (lambda z)^3 of the integrands' scale, is below
+// 1e-9 of the integrals.
 void tail_shared(const SommParams& p, const Path& path, const double* rho, int count, cd* acc) {
     const double z = p.z;
-    const double lend = path.a + 40 / z;
+    const double lend = path.a + 30 / z;
     double lam = path.a;
     while (lam < lend) {
-        double step = tail_step(path, lam, kHuge, z);
+        double step = tail_step(path, lam, kHuge, z, 3);
         if (lam + step > lend) step = lend - lam;
         panel_row(p, lam, step, rho, count, acc);
         lam += step;
