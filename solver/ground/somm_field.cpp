@@ -63,7 +63,9 @@ cd somm_phase(double k0, double rho, double z) {
 }
 
 // The interval of v (nodes[i] <= v < nodes[i+1]) by bisection, and the stencil that starts one
-// node before it, kept inside the axis.
+// node before it, kept inside the axis. The bisection moves its base by a conditional move, not
+// a branch: the fill's lookups found each step's branch mispredicted half the time, which made
+// the two searches of a query cost as much as its 112 multiply-adds.
 int tab_stencil_start(const double* nodes, int n, double v) {
     int i;
     if (!(v > nodes[0])) {
@@ -71,15 +73,13 @@ int tab_stencil_start(const double* nodes, int n, double v) {
     } else if (v >= nodes[n - 1]) {
         i = n - 2;
     } else {
-        int lo = 0, hi = n - 1;  // nodes[lo] <= v < nodes[hi]
-        while (hi - lo > 1) {
-            int mid = (lo + hi) / 2;
-            if (nodes[mid] <= v)
-                lo = mid;
-            else
-                hi = mid;
+        int base = 0, len = n - 1;  // nodes[base] <= v < nodes[base + len]
+        while (len > 1) {
+            const int half = len / 2;
+            base = nodes[base + half] <= v ? base + half : base;
+            len -= half;
         }
-        i = lo;
+        i = base;
     }
     return std::min(std::max(i - 1, 0), n - 4);
 }

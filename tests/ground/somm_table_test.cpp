@@ -229,6 +229,25 @@ TEST(SommCorrField, PerfectConductorLimitIsTheReversedHorizontalImage) {
     }
 }
 
+TEST(SommTable, StencilStartsOneNodeBeforeTheIntervalOfTheQuery) {
+    // Against a linear scan: on, between, below and beyond the nodes, for axes of 4 to 70 nodes.
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int n = 4; n <= 70; n += 3) {
+        std::vector<double> nodes = {0};
+        for (int i = 1; i < n; i++) nodes.push_back(nodes.back() + 0.1 + u(gen));
+        std::vector<double> queries = {-1.0, nodes.back() + 1, std::nan("")};
+        for (double x : nodes) queries.insert(queries.end(), {x, std::nextafter(x, -1.0), std::nextafter(x, 1e9)});
+        for (int i = 0; i < 50; i++) queries.push_back(nodes.back() * u(gen));
+        for (double v : queries) {
+            int i = 0;  // last node at or below v, and the next to last when v is beyond the axis
+            while (i + 1 < n - 1 && nodes[(size_t)i + 1] <= v) i++;
+            const int want = std::min(std::max(i - 1, 0), n - 4);
+            EXPECT_EQ(tab_stencil_start(nodes.data(), n, v), want) << n << " nodes, v " << v;
+        }
+    }
+}
+
 TEST(SommRow, ReadsTheTableAsPointQueriesDo) {
     // Points at one height sum read through a row (the z interpolation done once) must give the
     // point queries' field to rounding: over the half-space also below the table, where both
