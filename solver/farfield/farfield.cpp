@@ -140,16 +140,26 @@ struct ApotLanes {
         const V zero = {};
         V nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
         NAcc rest;
-        // Shape integrals once per run where the runs are long enough to pay for the table.
+        // Shape integrals once per run where the runs are long enough to pay for the table. A
+        // few runs keep it on the stack: this is called once per direction, tens of thousands of
+        // times a run, where a heap allocation each time cost a few percent of a small deck.
         const int nrun = (int)f.first.size();
-        std::vector<double> runF;
+        constexpr int kStackRuns = 64;
+        double stack_runF[4 * kStackRuns];
+        std::vector<double> heap_runF;
+        const double* runF = nullptr;
         if (nrun * 4 <= count) {
-            runF.resize((size_t)nrun * 4);
+            double* table = stack_runF;
+            if (nrun > kStackRuns) {
+                heap_runF.resize((size_t)nrun * 4);
+                table = heap_runF.data();
+            }
             for (int r = 0; r < nrun; r++) {
                 const int s0 = f.first[(size_t)r];
                 shape_integrals(k * f.len[s0] * (rhat[0] * f.dx[s0] + rhat[1] * f.dy[s0] + rhat[2] * (zs * f.dz[s0])),
-                                &runF[(size_t)r * 4]);
+                                &table[(size_t)r * 4]);
             }
+            runF = table;
         }
         int s = 0;
         for (; s + L <= count; s += L) {
@@ -166,7 +176,7 @@ struct ApotLanes {
             const V br = load_lanes<V>(f.br, s), bi = load_lanes<V>(f.bi, s);
             V sp, cp, f0r, f0i, f1r, f1i;
             sincos_lanes<V, U>(ph, sp, cp);
-            if (!runF.empty() && f.run[(size_t)s] == f.run[(size_t)s + L - 1]) {
+            if (runF && f.run[(size_t)s] == f.run[(size_t)s + L - 1]) {
                 const double* F = &runF[(size_t)f.run[(size_t)s] * 4];
                 f0r = zero + F[0];
                 f0i = zero + F[1];
