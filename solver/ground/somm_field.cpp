@@ -43,15 +43,27 @@ Stencil stencil(const std::vector<double>& axis, const std::vector<double>& inv_
     return st;
 }
 
+// v += w times the seven values at node.
+inline void add_weighted(cd v[SOMM_NVAL], double w, const cd* node) {
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] += w * node[c];
+}
+
+// The seven values of node (i, j) of the table.
+inline const cd* node_values(const SommTable& t, int i, int j) {
+    return &t.values[((size_t)i * t.nz + (size_t)j) * SOMM_NVAL];
+}
+
+// Puts back the phase divided out of the nodes, for the query's own distance.
+inline void restore_phase(cd v[SOMM_NVAL], double k0, double rho, double z) {
+    const cd ph = somm_phase(k0, rho, z);
+    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
+}
+
 // Values at rho on z node j itself, where only the rho stencil weighs.
 void on_z_node(const SommTable& t, const Stencil& r, double rho, int j, cd v[SOMM_NVAL]) {
     for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
-    for (int a = 0; a < 4; a++) {
-        const cd* node = &t.values[((size_t)(r.start + a) * t.nz + (size_t)j) * SOMM_NVAL];
-        for (int c = 0; c < SOMM_NVAL; c++) v[c] += r.w[a] * node[c];
-    }
-    const cd ph = somm_phase(t.k0, rho, t.z_nodes[(size_t)j]);
-    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
+    for (int a = 0; a < 4; a++) add_weighted(v, r.w[a], node_values(t, r.start + a, j));
+    restore_phase(v, t.k0, rho, t.z_nodes[(size_t)j]);
 }
 
 }  // namespace
@@ -91,13 +103,10 @@ void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL]) {
     for (int a = 0; a < 4; a++) {
         for (int b = 0; b < 4; b++) {
             if (s.w[b] == 0) continue;  // a query on a z node
-            const double w = r.w[a] * s.w[b];
-            const cd* node = &t.values[((size_t)(r.start + a) * t.nz + (size_t)(s.start + b)) * SOMM_NVAL];
-            for (int c = 0; c < SOMM_NVAL; c++) v[c] += w * node[c];
+            add_weighted(v, r.w[a] * s.w[b], node_values(t, r.start + a, s.start + b));
         }
     }
-    const cd ph = somm_phase(t.k0, rho, z);
-    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
+    restore_phase(v, t.k0, rho, z);
 }
 
 void somm_corr_field(const SommTable& t, const double obs[3], const double src[3], const double dir[3], cd e[3]) {
@@ -138,14 +147,10 @@ bool somm_row(const SommTable& t, double z, double rho_lo, double rho_hi, int nq
     row.first = first;
     row.count = count;
     row.values.assign((size_t)row.count * SOMM_NVAL, cd(0));
-    for (int i = 0; i < row.count; i++) {
-        cd* out = &row.values[(size_t)i * SOMM_NVAL];
-        for (int b = 0; b < 4; b++) {
-            if (s.w[b] == 0) continue;  // z on a node
-            const cd* node = &t.values[((size_t)(row.first + i) * t.nz + (size_t)(s.start + b)) * SOMM_NVAL];
-            for (int c = 0; c < SOMM_NVAL; c++) out[c] += s.w[b] * node[c];
-        }
-    }
+    for (int i = 0; i < row.count; i++)
+        for (int b = 0; b < 4; b++)
+            if (s.w[b] != 0)  // z on a node
+                add_weighted(&row.values[(size_t)i * SOMM_NVAL], s.w[b], node_values(t, first + i, s.start + b));
     return true;
 }
 
@@ -159,12 +164,8 @@ void somm_row_field(const SommTable& t, const SommRow& row, const double obs[3],
         return;
     }
     cd v[SOMM_NVAL] = {};
-    for (int a = 0; a < 4; a++) {
-        const cd* node = &row.values[(size_t)(r.start + a - row.first) * SOMM_NVAL];
-        for (int c = 0; c < SOMM_NVAL; c++) v[c] += r.w[a] * node[c];
-    }
-    const cd ph = somm_phase(t.k0, rho, row.z);
-    for (int c = 0; c < SOMM_NVAL; c++) v[c] *= ph;
+    for (int a = 0; a < 4; a++) add_weighted(v, r.w[a], &row.values[(size_t)(r.start + a - row.first) * SOMM_NVAL]);
+    restore_phase(v, t.k0, rho, row.z);
     somm_field_from(v, t.k0, t.omega, obs, src, dir, e);
 }
 

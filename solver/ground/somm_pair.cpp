@@ -61,8 +61,9 @@ void somm_pair(const SommTable& t, const double s_a[3], const double s_dir[3], d
         double lo = HUGE_VAL, hi = 0;
         for (int a = a0; a < a1; a++)
             for (int b = b0; b < b1; b++) {
-                lo = std::min(lo, rho_of(a, b));
-                hi = std::max(hi, rho_of(a, b));
+                const double rho = rho_of(a, b);
+                lo = std::min(lo, rho);
+                hi = std::max(hi, rho);
             }
         const bool ok = somm_row(t, z, lo, hi, (a1 - a0) * (b1 - b0), row);
         for (int a = a0; a < a1; a++)
