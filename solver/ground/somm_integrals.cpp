@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <new>
+#include <vector>
 
 #include "common/cmul.h"
 #include "common/constants.h"
@@ -109,20 +112,36 @@ Factors factors(const SommParams& p, L lambda) {
     return f;
 }
 
-// The seven integrands from the factors and the Bessel functions at lambda rho.
+// J0, J1 and J1(x)/x at x = lambda rho, the three Bessel factors of the integrands.
+template <class L>
+struct Bessel3 {
+    L j0, j1, j1x;
+};
+
+template <class L>
+Bessel3<L> bessel3(L lambda, double rho) {
+    const L arg = lambda * rho;
+    Bessel3<L> b;
+    bessel_j01(arg, b.j0, b.j1);
+    b.j1x = norm2(arg) < 1e-12 ? 0.5 - arg * arg / 16.0 : quot(b.j1, arg);
+    return b;
+}
+
+// The seven integrands from the factors and the Bessel functions.
+template <class L>
+void integrands(const Factors& f, const Bessel3<L>& b, cd s[SOMM_NVAL]) {
+    s[0] = f.f01 * b.j1x;
+    s[1] = f.f01 * b.j0;
+    s[2] = f.f2 * b.j1;
+    s[3] = f.f3 * b.j0;
+    s[4] = f.f4 * b.j1;
+    s[5] = f.f5 * b.j1;
+    s[6] = f.f6 * b.j0;
+}
+
 template <class L>
 void integrands(const Factors& f, L lambda, double rho, cd s[SOMM_NVAL]) {
-    const L arg = lambda * rho;
-    L j0, j1;
-    bessel_j01(arg, j0, j1);
-    const L j1x = norm2(arg) < 1e-12 ? 0.5 - arg * arg / 16.0 : quot(j1, arg);
-    s[0] = f.f01 * j1x;
-    s[1] = f.f01 * j0;
-    s[2] = f.f2 * j1;
-    s[3] = f.f3 * j0;
-    s[4] = f.f4 * j1;
-    s[5] = f.f5 * j1;
-    s[6] = f.f6 * j0;
+    integrands(f, bessel3(lambda, rho), s);
 }
 
 // One Gauss panel [start, start + len] of the real axis for every node of a row: each node's
@@ -283,20 +302,119 @@ void closed_forms(cd N, double rho, double z, const cd acc[SOMM_NVAL], cd out[SO
     out[6] = acc[6] + N * (2 * z * z - rho * rho) / R5;
 }
 
+// One point of an ellipse's quadrature: lambda and its weight, d lambda / d phi times the Gauss
+// weight of its panel.
+struct EllipsePoint {
+    cd lambda, w;
+};
+
+// The ellipse from 0 to a in the upper half plane with minor axis b, for nodes whose distance
+// and height sum span `cycles` half periods of the oscillation over it. Over a slab the panels
+// are equal in phi, 8 per half period and 24 more for the surface-wave poles close to the
+// ellipse; over the half-space they are graded (below). Both agree with adaptive quadrature to
+// 1e-9 of the largest value (2e-7 over sea water) down to heights of a thousandth of a
+// wavelength.
+std::vector<EllipsePoint> ellipse_points(const Path& path, double b, int cycles) {
+    const double a = path.a, k0 = path.k0;
+    std::vector<EllipsePoint> pts;
+    auto ellipse_panel = [&](double phi0, double dphi) {
+        for (int i = 0; i < 8; i++) {
+            const double phi = phi0 + GX[8][i] * dphi;
+            double sp, cp;
+            sincos_fast(phi, sp, cp);
+            const cd lambda(0.5 * a * (1 - cp), b * sp);
+            const cd dl(0.5 * a * sp, b * cp);
+            pts.push_back({lambda, dl * (GW[8][i] * dphi)});
+        }
+    };
+    if (path.slab) {
+        const int n = std::min(8 * cycles, 3976) + 24;
+        for (int q = 0; q < n; q++) ellipse_panel(q * PI / n, PI / n);
+        return pts;
+    }
+    // Graded panels: each spans at most a half period of the oscillation (a / cycles in
+    // lambda) and 0.4 of its start's distance to the branch points k0 and k1, so it keeps
+    // three half-lengths clear of them (Gauss error below 1e-12) and the panels are fine
+    // only where the ellipse passes close over k0. Measured along lambda with the
+    // ellipse's largest speed, which bounds every panel's length.
+    const double losc = a / cycles;
+    const double vmax = std::max(0.5 * a, b);  // largest |d lambda / d phi| on the ellipse
+    double phi = 0;
+    while (phi < PI) {
+        double sp, cp;
+        sincos_fast(phi, sp, cp);
+        const cd lambda(0.5 * a * (1 - cp), b * sp);
+        const double d = std::min(std::abs(lambda - k0), std::abs(lambda - path.k1));
+        // The floor only keeps a degenerate ellipse (no height at all) from stalling at k0.
+        const double dphi = std::min(std::max(std::min(losc, 0.4 * d) / vmax, 1e-7), PI - phi);
+        ellipse_panel(phi, dphi);
+        phi += dphi;
+    }
+    return pts;
+}
+
+// Ellipses and the Bessel values at their points, kept while the nodes of a block of distances
+// and height sums are computed. Nodes of one distance at different height sums run through the
+// same ellipse wherever the half periods they span round alike, and recomputing its complex
+// Bessel functions for every height sum took a fifth of a table's time.
+class EllipseCache {
+public:
+    // The points of the ellipse of minor axis b spanning `cycles` half periods.
+    const std::vector<EllipsePoint>& points(const Path& path, double b, int cycles) {
+        for (const Shape& e : shapes_)
+            if (e.b == b && e.cycles == cycles) return e.pts;
+        shapes_.push_back({b, cycles, ellipse_points(path, b, cycles)});
+        return shapes_.back().pts;
+    }
+
+    // J0, J1 and J1(x)/x at distance rho over those points; null when they would not fit the
+    // cache (the caller then computes them itself).
+    const Bessel3<cd>* bessel(const std::vector<EllipsePoint>& pts, double rho) {
+        for (const Values& v : values_)
+            if (v.pts == &pts && v.rho == rho) return v.b.data();
+        const size_t bytes = pts.size() * sizeof(Bessel3<cd>);
+        if (bytes_ + bytes > kBytes) return nullptr;
+        std::vector<Bessel3<cd>> b;
+        try {
+            b.reserve(pts.size());
+            values_.push_back({&pts, rho, {}});
+        } catch (const std::bad_alloc&) {
+            return nullptr;  // a worker thread must not throw; the caller computes the values
+        }
+        for (const EllipsePoint& pt : pts) b.push_back(bessel3(pt.lambda, rho));
+        bytes_ += bytes;
+        values_.back().b = std::move(b);
+        return values_.back().b.data();
+    }
+
+private:
+    static constexpr size_t kBytes = size_t(32) << 20;
+    struct Shape {
+        double b;
+        int cycles;
+        std::vector<EllipsePoint> pts;
+    };
+    struct Values {
+        const std::vector<EllipsePoint>* pts;
+        double rho;
+        std::vector<Bessel3<cd>> b;
+    };
+    std::deque<Shape> shapes_;  // a deque keeps the points' address as shapes are added
+    std::deque<Values> values_;
+    size_t bytes_ = 0;
+};
+
 // Up to kRow nodes of one height sum.
 constexpr int kRow = 32;
 
-void row(const SommParams& p0, const Path& path, const double* rho, int count, cd* out) {
+void row(const SommParams& p0, const Path& path, const double* rho, int count, cd* out, EllipseCache& cache) {
     const double a = path.a, k0 = p0.k0, z = p0.z;
     cd acc[kRow * SOMM_NVAL];
     for (int c = 0; c < count * SOMM_NVAL; c++) acc[c] = 0;
 
-    // Ellipse from 0 to a in the upper half plane. Its minor axis and panels depend on the
-    // distance through the half periods of the oscillation it spans ("cycles"); nodes with the
-    // same minor axis and count run through the same lambda. Over a slab the panels are equal in
-    // phi, 8 per half period and 24 more for the surface-wave poles close to the ellipse; over
-    // the half-space they are graded (below). Both agree with adaptive quadrature to 1e-9 of
-    // the largest value (2e-7 over sea water) down to heights of a thousandth of a wavelength.
+    // Ellipse from 0 to a. Its minor axis and panels depend on the distance through the half
+    // periods of the oscillation it spans ("cycles"); nodes with the same minor axis and count
+    // run through the same lambda and share the factors there.
     int cycles[kRow];
     double minor[kRow];
     for (int k = 0; k < count; k++) {
@@ -314,43 +432,18 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
                 group[ng++] = l;
                 done[l] = true;
             }
-        const double b = minor[k];
-        auto ellipse_panel = [&](double phi0, double dphi) {
-            for (int i = 0; i < 8; i++) {
-                const double phi = phi0 + GX[8][i] * dphi;
-                double sp, cp;
-                sincos_fast(phi, sp, cp);
-                const cd lambda(0.5 * a * (1 - cp), b * sp);
-                const cd dl(0.5 * a * sp, b * cp);
-                const Factors f = factors(p0, lambda);
-                for (int g = 0; g < ng; g++) {
-                    integrands(f, lambda, rho[group[g]], s);
-                    add_scaled(acc + SOMM_NVAL * group[g], s, dl * (GW[8][i] * dphi));
-                }
+        const std::vector<EllipsePoint>& pts = cache.points(path, minor[k], cycles[k]);
+        const Bessel3<cd>* bes[kRow];
+        for (int g = 0; g < ng; g++) bes[g] = cache.bessel(pts, rho[group[g]]);
+        for (size_t i = 0; i < pts.size(); i++) {
+            const Factors f = factors(p0, pts[i].lambda);
+            for (int g = 0; g < ng; g++) {
+                if (bes[g])
+                    integrands(f, bes[g][i], s);
+                else
+                    integrands(f, pts[i].lambda, rho[group[g]], s);
+                add_scaled(acc + SOMM_NVAL * group[g], s, pts[i].w);
             }
-        };
-        if (path.slab) {
-            const int n = std::min(8 * cycles[k], 3976) + 24;
-            for (int q = 0; q < n; q++) ellipse_panel(q * PI / n, PI / n);
-            continue;
-        }
-        // Graded panels: each spans at most a half period of the oscillation (a / cycles in
-        // lambda) and 0.4 of its start's distance to the branch points k0 and k1, so it keeps
-        // three half-lengths clear of them (Gauss error below 1e-12) and the panels are fine
-        // only where the ellipse passes close over k0. Measured along lambda with the
-        // ellipse's largest speed, which bounds every panel's length.
-        const double losc = a / cycles[k];
-        const double vmax = std::max(0.5 * a, b);  // largest |d lambda / d phi| on the ellipse
-        double phi = 0;
-        while (phi < PI) {
-            double sp, cp;
-            sincos_fast(phi, sp, cp);
-            const cd lambda(0.5 * a * (1 - cp), b * sp);
-            const double d = std::min(std::abs(lambda - k0), std::abs(lambda - path.k1));
-            // The floor only keeps a degenerate ellipse (no height at all) from stalling at k0.
-            const double dphi = std::min(std::max(std::min(losc, 0.4 * d) / vmax, 1e-7), PI - phi);
-            ellipse_panel(phi, dphi);
-            phi += dphi;
         }
     }
 
@@ -383,20 +476,20 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
 
 }  // namespace
 
-void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rho, int count, double z, cd* out) {
+namespace {
+
+// The integrand's inputs and the path's shape for a ground at one frequency.
+void setup(double k0, cd epsc, int form, double h, SommParams& p, Path& path) {
     gauss_init();
-    SommParams p;
     p.k0 = k0;
     p.epsc = epsc;
     p.epsk2 = epsc * (k0 * k0);
     p.nimg = (epsc - 1.0) / (epsc + 1.0);
-    p.z = z;
     p.form = form;
     p.h = h;
     // Over a low-loss ground or a slab the ellipse must reach past the ground's own
     // wavenumber (branch point, surface-wave poles); over a lossy half-space those lie well
     // below the real axis.
-    Path path;
     const cd k1 = std::sqrt(p.epsk2);
     path.a = (form != SLAB_HALFSPACE || 0.3 * k0 > std::fabs(k1.imag())) ? std::max(std::fabs(k1.real()) + k0, 2 * k0)
                                                                           : 2 * k0;
@@ -405,8 +498,46 @@ void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rh
     path.lfine = path.slab ? path.a + 30 / h : 0;
     path.k0 = k0;
     path.k1 = k1;
+}
+
+}  // namespace
+
+void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rho, int count, double z, cd* out) {
+    SommParams p;
+    Path path;
+    setup(k0, epsc, form, h, p, path);
+    p.z = z;
+    EllipseCache cache;
     for (int first = 0; first < count; first += kRow)
-        row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first);
+        row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first, cache);
+}
+
+void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* rho, int nrho, const double* z, int nz,
+                         const char* want, cd* out) {
+    SommParams p;
+    Path path;
+    setup(k0, epsc, form, h, p, path);
+    EllipseCache cache;
+    double sub[kRow];
+    int idx[kRow];
+    cd res[kRow * SOMM_NVAL];
+    for (int j = 0; j < nz; j++) {
+        p.z = z[j];
+        const char* w = want + (size_t)j * nrho;
+        cd* o = out + (size_t)j * nrho * SOMM_NVAL;
+        for (int first = 0; first < nrho;) {
+            int n = 0;
+            for (; first < nrho && n < kRow; first++)
+                if (w[first]) {
+                    idx[n] = first;
+                    sub[n++] = rho[first];
+                }
+            if (n == 0) continue;
+            row(p, path, sub, n, res, cache);
+            for (int k = 0; k < n; k++)
+                for (int c = 0; c < SOMM_NVAL; c++) o[(size_t)idx[k] * SOMM_NVAL + c] = res[SOMM_NVAL * k + c];
+        }
+    }
 }
 
 void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z, cd out[SOMM_NVAL]) {

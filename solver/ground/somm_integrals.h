@@ -32,5 +32,13 @@ void somm_integrals(double k0, std::complex<double> epsc, int form, double h, do
 void somm_integrals_row(double k0, std::complex<double> epsc, int form, double h, const double* rho, int count,
                         double z, std::complex<double>* out);
 
+// The same integrals on a grid of nrho distances by nz height sums, for the nodes (rho[i], z[j])
+// with want[j * nrho + i] set; their values go to out + (j * nrho + i) * SOMM_NVAL and the
+// others are left alone. Nodes of one height sum share the factors of their integrands, nodes
+// of one distance the Bessel functions of their ellipse; each value equals what
+// somm_integrals gives for its node.
+void somm_integrals_grid(double k0, std::complex<double> epsc, int form, double h, const double* rho, int nrho,
+                         const double* z, int nz, const char* want, std::complex<double>* out);
+
 // The same seven quantities for a point image of strength nimg, in closed form.
 void kimg_integrals(double k0, std::complex<double> nimg, double rho, double z, std::complex<double> out[SOMM_NVAL]);

@@ -88,15 +88,17 @@ std::vector<double> stencil_denominators(const std::vector<double>& nodes) {
     return inv;
 }
 
-// Nodes are computed in runs along rho at one height sum, which share most of their work.
-// Runs of 16 still leave a few dozen of them per table for the workers to balance.
-constexpr int kRun = 16;
+// Nodes are computed in blocks of up to kBlockRho distances by a few height sums: the nodes of
+// one height sum share the factors of their integrands, those of one distance the Bessel
+// functions of their ellipse. Blocks are cut small enough to leave a few dozen for the workers
+// to balance.
+constexpr int kBlockRho = 16;
 
-struct Runs {
+struct Blocks {
     SommTable* table;
-    std::vector<int> rho_index;  // the nodes' rho indices, run after run
-    std::vector<int> start;      // run r: rho_index[start[r] .. start[r + 1]) at z node zi[r]
-    std::vector<int> zi;
+    const std::vector<char>* hit;  // the nodes to compute, (i, j) at i * nz + j
+    int nrho_blocks;
+    int zspan;  // height sums per block
 };
 
 // Stores node (i, j) from its Sommerfeld integrals.
@@ -111,15 +113,26 @@ void store_node(SommTable& t, int i, int j, const cd I[SOMM_NVAL]) {
 
 }  // namespace
 
-void tab_node(int r, void* runs_record) {
-    const Runs& runs = *static_cast<const Runs*>(runs_record);
-    SommTable& t = *runs.table;
-    const int j = runs.zi[(size_t)r], first = runs.start[(size_t)r], count = runs.start[(size_t)r + 1] - first;
-    double rho[kRun] = {};
-    cd I[kRun * SOMM_NVAL];
-    for (int k = 0; k < count; k++) rho[k] = t.rho_nodes[(size_t)runs.rho_index[(size_t)(first + k)]];
-    somm_integrals_row(t.k0, t.eps, t.slab_form, t.thickness, rho, count, t.z_nodes[(size_t)j], I);
-    for (int k = 0; k < count; k++) store_node(t, runs.rho_index[(size_t)(first + k)], j, I + SOMM_NVAL * k);
+void tab_node(int r, void* blocks_record) {
+    const Blocks& b = *static_cast<const Blocks*>(blocks_record);
+    SommTable& t = *b.table;
+    // Blocks of the lowest height sums, whose tails are the longest, come first.
+    const int i0 = (r % b.nrho_blocks) * kBlockRho, j0 = (r / b.nrho_blocks) * b.zspan;
+    const int ni = std::min(kBlockRho, t.nrho - i0), nj = std::min(b.zspan, t.nz - j0);
+    std::vector<char> want((size_t)ni * nj);
+    bool any = false;
+    for (int j = 0; j < nj; j++)
+        for (int i = 0; i < ni; i++) {
+            want[(size_t)j * ni + i] = (*b.hit)[(size_t)(i0 + i) * t.nz + j0 + j];
+            any = any || want[(size_t)j * ni + i];
+        }
+    if (!any) return;
+    std::vector<cd> I((size_t)ni * nj * SOMM_NVAL);
+    somm_integrals_grid(t.k0, t.eps, t.slab_form, t.thickness, &t.rho_nodes[(size_t)i0], ni, &t.z_nodes[(size_t)j0],
+                        nj, want.data(), I.data());
+    for (int j = 0; j < nj; j++)
+        for (int i = 0; i < ni; i++)
+            if (want[(size_t)j * ni + i]) store_node(t, i0 + i, j0 + j, &I[((size_t)j * ni + i) * SOMM_NVAL]);
 }
 
 SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhomax_req, double zmin_req,
@@ -176,30 +189,21 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
         return nullptr;
     }
     gauss_init();  // read by the workers
-    Runs runs;
-    runs.table = t;
+    std::vector<char> hit;
     try {
-        const std::vector<char> hit =
-            seg_ends ? reached_nodes(*t, seg_ends, nseg) : std::vector<char>((size_t)t->nrho * t->nz, 1);
-        for (int j = 0; j < t->nz; j++) {
-            int in_run = kRun;
-            for (int i = 0; i < t->nrho; i++) {
-                if (!hit[(size_t)i * t->nz + j]) continue;
-                if (in_run == kRun) {
-                    runs.start.push_back((int)runs.rho_index.size());
-                    runs.zi.push_back(j);
-                    in_run = 0;
-                }
-                runs.rho_index.push_back(i);
-                in_run++;
-            }
-        }
-        runs.start.push_back((int)runs.rho_index.size());
+        hit = seg_ends ? reached_nodes(*t, seg_ends, nseg) : std::vector<char>((size_t)t->nrho * t->nz, 1);
     } catch (const std::bad_alloc&) {
         delete t;
         return nullptr;
     }
-    par_for((int)runs.zi.size(), tab_node, &runs);
+    Blocks blocks;
+    blocks.table = t;
+    blocks.hit = &hit;
+    blocks.nrho_blocks = (t->nrho + kBlockRho - 1) / kBlockRho;
+    const int ntask = std::max(32, 8 * par_threads());
+    blocks.zspan = std::clamp((t->nz * blocks.nrho_blocks + ntask - 1) / ntask, 1, t->nz);
+    const int nz_blocks = (t->nz + blocks.zspan - 1) / blocks.zspan;
+    par_for(nz_blocks * blocks.nrho_blocks, tab_node, &blocks);
     return t;
 }
 

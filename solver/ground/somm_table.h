@@ -34,9 +34,10 @@ SommTable* somm_table(double f, std::complex<double> epsc, int form, double thic
                       double zmin_req, double zmax_req, const double* seg_ends = nullptr, int nseg = 0);
 void somm_free(SommTable* table);
 
-// Computes run r of a table build: nodes of one height sum, which share the factors of their
-// integrands (a par_for callback; runs_record is the build's list of runs).
-void tab_node(int r, void* runs_record);
+// Computes block r of a table build: the nodes of a few neighbouring distances and height sums,
+// which share parts of their integrands (a par_for callback; blocks_record describes the build's
+// blocks).
+void tab_node(int r, void* blocks_record);
 
 // First node of the four-node interpolation stencil of v among nodes[0 .. n-1] (n >= 4); it
 // never decreases as v grows.

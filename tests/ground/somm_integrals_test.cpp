@@ -328,3 +328,38 @@ TEST(SommerfeldIntegrals, ARowOfDistancesGivesEachDistancesOwnValues) {
         }
     }
 }
+
+TEST(SommerfeldIntegrals, AGridOfNodesGivesEachNodesOwnValues) {
+    // Nodes of one distance at different height sums share the Bessel values of their ellipse
+    // where the half periods they span round alike (the first two heights here) and must not
+    // where they do not (the third); nodes left out of the grid stay untouched.
+    struct Case {
+        const char* name;
+        cd eps;
+        int form;
+        double h;
+        std::vector<double> rho, z;
+    };
+    const Case cases[] = {
+        {"lossy ground", cd(13, -6), SLAB_HALFSPACE, 0, {0, 0.02, 0.15, 0.6, 2.0}, {0.05, 0.06, 0.9}},
+        {"low loss", cd(13, -0.1), SLAB_HALFSPACE, 0, {0, 0.2, 0.9, 3.0}, {0.3, 0.33, 1.2}},
+        {"grounded slab", 4.4 * cd(1, -0.02), SLAB_GROUNDED, 0.0128, {0, 0.003, 0.05, 0.3}, {0.002, 0.0022, 0.2}},
+    };
+    const cd untouched(-7, 7);
+    for (const Case& c : cases) {
+        const int nr = (int)c.rho.size(), nz = (int)c.z.size();
+        std::vector<char> want((size_t)nr * nz, 1);
+        want[1] = want[(size_t)nr + nr - 1] = 0;  // one node in each of the first two height sums
+        std::vector<cd> grid((size_t)nr * nz * 7, untouched);
+        somm_integrals_grid(K0, c.eps, c.form, c.h, c.rho.data(), nr, c.z.data(), nz, want.data(), grid.data());
+        for (int j = 0; j < nz; j++)
+            for (int i = 0; i < nr; i++) {
+                const size_t at = (size_t)j * nr + i;
+                cd one[7];
+                somm_integrals(K0, c.eps, c.form, c.h, c.rho[(size_t)i], c.z[(size_t)j], one);
+                for (int v = 0; v < 7; v++)
+                    EXPECT_EQ(grid[at * 7 + v], want[at] ? one[v] : untouched)
+                        << c.name << " rho " << c.rho[(size_t)i] << " z " << c.z[(size_t)j] << " I" << v;
+            }
+    }
+}
