@@ -78,38 +78,56 @@ struct Factors {
     cd f01, f2, f3, f4, f5, f6;  // of s0 and s1, s2, ..., s6
 };
 
+// What the factors take from the ground's reflection at lambda, the same for every height sum.
+template <class L>
+struct Reflection {
+    L l2, g0, inv_g0;
+    cd ra, rb, x, rb_g0, d;
+};
+
 // L is complex<double> on the ellipse and double on the real axis.
 template <class L>
-Factors factors(const SommParams& p, L lambda) {
+Reflection<L> reflection(const SommParams& p, L lambda) {
     const double k02 = p.k0 * p.k0;
-    const L l2 = lambda * lambda;
-    const L g0 = gamma0(l2, k02);
-    const cd g1 = decaying_sqrt(l2 - p.epsk2);
-    cd ra, rb;
-    spectral(p.form, p.h, p.epsc, g0, g1, ra, rb);
+    Reflection<L> r;
+    r.l2 = lambda * lambda;
+    r.g0 = gamma0(r.l2, k02);
+    const cd g1 = decaying_sqrt(r.l2 - p.epsk2);
+    spectral(p.form, p.h, p.epsc, r.g0, g1, r.ra, r.rb);
     // X = (Ra + Rb) / lambda^2. For the half-space the same quantity in a form that is
     // regular at lambda = 0 and free of the cancellation in g0 - g1 at large lambda:
     // g0 - g1 = (eps - 1) k0^2 / (g0 + g1).
-    cd x;
     if (p.form == SLAB_HALFSPACE)
-        x = cdiv(2.0 * (p.epsc - 1.0), (p.epsc * g0 + g1) * (g0 + g1));
+        r.x = cdiv(2.0 * (p.epsc - 1.0), (p.epsc * r.g0 + g1) * (r.g0 + g1));
     else
-        x = quot(ra + rb, l2);
-    const L inv_g0 = inv(g0);
-    const cd rb_g0 = rb * inv_g0;
-    const cd d = rb_g0 - x * g0;
+        r.x = quot(r.ra + r.rb, r.l2);
+    r.inv_g0 = inv(r.g0);
+    r.rb_g0 = r.rb * r.inv_g0;
+    r.d = r.rb_g0 - r.x * r.g0;
+    return r;
+}
+
+// The factors at height sum p.z from the reflection at lambda.
+template <class L>
+Factors factors(const SommParams& p, const Reflection<L>& r, L lambda) {
+    const L l2 = r.l2, g0 = r.g0;
     const L e0 = expo(-p.z * g0);
     const L es = expo(-p.z * lambda);
     const cd nes = p.nimg * es;
     const cd l2nes = l2 * nes;
     Factors f;
-    f.f01 = (l2 * lambda * e0) * d + l2nes;
-    f.f2 = (l2 * g0 * e0) * d + l2nes;
-    f.f3 = (lambda * e0) * rb_g0;
-    f.f4 = (l2 * e0) * x - nes;
-    f.f5 = l2 * (ra * e0 - nes);
-    f.f6 = (l2 * lambda * e0 * inv_g0) * ra - l2nes;
+    f.f01 = (l2 * lambda * e0) * r.d + l2nes;
+    f.f2 = (l2 * g0 * e0) * r.d + l2nes;
+    f.f3 = (lambda * e0) * r.rb_g0;
+    f.f4 = (l2 * e0) * r.x - nes;
+    f.f5 = l2 * (r.ra * e0 - nes);
+    f.f6 = (l2 * lambda * e0 * r.inv_g0) * r.ra - l2nes;
     return f;
+}
+
+template <class L>
+Factors factors(const SommParams& p, L lambda) {
+    return factors(p, reflection(p, lambda), lambda);
 }
 
 // J0, J1 and J1(x)/x at x = lambda rho, the three Bessel factors of the integrands.
@@ -166,17 +184,89 @@ void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL]) { p
 
 namespace {
 
+// The real-axis tail of one distance: its panels in order, with the reflection and the Bessel
+// values at their points. A node's own tail steps by the half period of its distance and by
+// the clearance of the branch points, never by its height sum (that bound is the shared
+// tail's), so nodes of one distance at different height sums walk the same panels until each
+// of them stops, and reuse these values.
+class TailCache {
+public:
+    struct Point {
+        Reflection<double> r;
+        Bessel3<double> b;
+    };
+
+    explicit TailCache(double rho) : rho_(rho) {}
+
+    // The eight points of the k-th panel of a tail at distance rho_, [start, start + len]; null
+    // when the cache neither holds that panel nor can add it.
+    const Point* panel(const SommParams& p, size_t k, double start, double len) {
+        const size_t n = start_.size();
+        if (k < n) return start_[k] == start && len_[k] == len ? &pts_[8 * k] : nullptr;
+        if (k > n || pts_.size() + 8 > kMaxPoints) return nullptr;
+        try {
+            for (int i = 0; i < 8; i++) {
+                const double lambda = start + len * GX[8][i];
+                pts_.push_back({reflection(p, lambda), bessel3(lambda, rho_)});
+            }
+            start_.push_back(start);
+            len_.push_back(len);
+        } catch (const std::bad_alloc&) {
+            // A worker thread must not throw: the cache keeps what it had and the caller
+            // computes the values itself.
+            pts_.resize(8 * n);
+            start_.resize(n);
+            len_.resize(n);
+            return nullptr;
+        }
+        return &pts_[8 * k];
+    }
+
+private:
+    static constexpr size_t kMaxPoints = 1 << 14;
+    double rho_;
+    std::vector<double> start_, len_;
+    std::vector<Point> pts_;
+};
+
+// A node's walk along its tail: the cache of its distance (or none) and the panel it is at.
+struct TailWalk {
+    TailCache* cache = nullptr;
+    size_t next = 0;
+};
+
+// panel() for the next panel of a walk, from the cache where it holds that panel.
+void tail_panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL], TailWalk& walk) {
+    const TailCache::Point* pt = walk.cache ? walk.cache->panel(p, walk.next, start, len) : nullptr;
+    walk.next++;
+    if (!pt) {
+        panel(p, start, len, acc);
+        return;
+    }
+    cd s[SOMM_NVAL];
+    for (int i = 0; i < 8; i++) {
+        const double lambda = start + len * GX[8][i];
+        integrands(factors(p, pt[i].r, lambda), pt[i].b, s);
+        add_scaled(acc, s, len * GW[8][i]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Oscillating tail from lambda0 on: intervals of one half period P, partial sums
 // extrapolated until two estimates two intervals apart agree, or lambda_end is passed.
-void tail_extrapolated(const SommParams& p, double lambda0, double P, double lambda_end, cd acc[SOMM_NVAL]) {
+void tail_extrapolated(const SommParams& p, double lambda0, double P, double lambda_end, cd acc[SOMM_NVAL],
+                       TailWalk& walk) {
     cd sums[SOMM_NVAL][kMaxSums];
     cd run[SOMM_NVAL];
     for (int c = 0; c < SOMM_NVAL; c++) run[c] = 0;
     double lam = lambda0;
     cd e1[SOMM_NVAL], e2[SOMM_NVAL];
     for (int j = 0; j < kMaxSums; j++) {
-        panel(p, lam, 0.5 * P, run);
-        panel(p, lam + 0.5 * P, 0.5 * P, run);
+        tail_panel(p, lam, 0.5 * P, run, walk);
+        tail_panel(p, lam + 0.5 * P, 0.5 * P, run, walk);
         lam += P;
         for (int c = 0; c < SOMM_NVAL; c++) sums[c][j] = run[c];
         if (lam >= lambda_end) {
@@ -184,9 +274,13 @@ void tail_extrapolated(const SommParams& p, double lambda0, double P, double lam
             return;
         }
         if ((j & 1) && j >= 9) {
+            // The estimate from two sums fewer is the previous check's.
             for (int c = 0; c < SOMM_NVAL; c++) {
+                if (j > 9)
+                    e2[c] = e1[c];
+                else
+                    wynn(e2[c], sums[c], j - 1);
                 wynn(e1[c], sums[c], j + 1);
-                wynn(e2[c], sums[c], j - 1);
             }
             if (max_rel_diff(e1, e2) < 1e-10) {
                 add_scaled(acc, e1, 1.0);
@@ -232,8 +326,9 @@ double tail_step(const Path& path, double lam, double P, double z, double fall =
     return std::min({fine, P, fall / z, clearance(path, lam)});
 }
 
-// Real-axis tail from a of one node.
-void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL]) {
+// Real-axis tail from a of one node; cache, if any, holds the panels of its distance.
+void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL], TailCache* cache) {
+    TailWalk walk{cache};
     const double z = p.z;
     const double P = p.rho > 0 ? PI / p.rho : kHuge;
     const double lend = path.a + 40 / z;
@@ -247,12 +342,12 @@ void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL]) {
             // of walking thousands of panels. (Over the half-space the walk is at most about
             // 100 panels.)
             if (path.slab && !fine && P < 1 / z && (lend - lam) > kMaxWalk * 0.5 * base) {
-                tail_extrapolated(p, lam, P, lend, acc);
+                tail_extrapolated(p, lam, P, lend, acc, walk);
                 break;
             }
             double step = tail_step(path, lam, P, z);
             if (lam + step > lend) step = lend - lam;
-            panel(p, lam, step, acc);
+            tail_panel(p, lam, step, acc, walk);
             lam += step;
         }
     } else {
@@ -266,10 +361,10 @@ void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL]) {
         while (lam < lx) {
             double step = tail_step(path, lam, P, z);
             if (lam + step > lx) step = lx - lam;
-            panel(p, lam, step, acc);
+            tail_panel(p, lam, step, acc, walk);
             lam += step;
         }
-        if (lam < lend) tail_extrapolated(p, lam, P, lend, acc);
+        if (lam < lend) tail_extrapolated(p, lam, P, lend, acc, walk);
     }
 }
 
@@ -407,7 +502,9 @@ private:
 // Up to kRow nodes of one height sum.
 constexpr int kRow = 32;
 
-void row(const SommParams& p0, const Path& path, const double* rho, int count, cd* out, EllipseCache& cache) {
+// tails: the tail cache of each distance, or null.
+void row(const SommParams& p0, const Path& path, const double* rho, int count, cd* out, EllipseCache& cache,
+         TailCache* const* tails) {
     const double a = path.a, k0 = p0.k0, z = p0.z;
     cd acc[kRow * SOMM_NVAL];
     for (int c = 0; c < count * SOMM_NVAL; c++) acc[c] = 0;
@@ -462,7 +559,7 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
         } else {
             SommParams p = p0;
             p.rho = rho[k];
-            tail(p, path, acc + SOMM_NVAL * k);
+            tail(p, path, acc + SOMM_NVAL * k, tails ? tails[k] : nullptr);
         }
     }
     if (nsh > 0) {
@@ -509,7 +606,7 @@ void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rh
     p.z = z;
     EllipseCache cache;
     for (int first = 0; first < count; first += kRow)
-        row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first, cache);
+        row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first, cache, nullptr);
 }
 
 void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* rho, int nrho, const double* z, int nz,
@@ -518,6 +615,10 @@ void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* r
     Path path;
     setup(k0, epsc, form, h, p, path);
     EllipseCache cache;
+    std::vector<TailCache> tails;
+    tails.reserve((size_t)nrho);
+    for (int i = 0; i < nrho; i++) tails.emplace_back(rho[i]);
+    TailCache* sub_tails[kRow];
     double sub[kRow];
     int idx[kRow];
     cd res[kRow * SOMM_NVAL];
@@ -530,10 +631,11 @@ void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* r
             for (; first < nrho && n < kRow; first++)
                 if (w[first]) {
                     idx[n] = first;
+                    sub_tails[n] = &tails[(size_t)first];
                     sub[n++] = rho[first];
                 }
             if (n == 0) continue;
-            row(p, path, sub, n, res, cache);
+            row(p, path, sub, n, res, cache, sub_tails);
             for (int k = 0; k < n; k++)
                 for (int c = 0; c < SOMM_NVAL; c++) o[(size_t)idx[k] * SOMM_NVAL + c] = res[SOMM_NVAL * k + c];
         }
