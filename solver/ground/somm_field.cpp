@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "common/constants.h"
+#include "common/lanes.h"
 #include "common/sincos.h"
 #include "ground/somm_table.h"
 #include "ground/spectral.h"
@@ -96,16 +97,58 @@ int tab_stencil_start(const double* nodes, int n, double v) {
     return std::min(std::max(i - 1, 0), n - 4);
 }
 
+namespace {
+
+// The 4 x 4 stencil's weighted sum of node values, the seven complex values of a node taken as
+// fourteen doubles in vector lanes (V and U of L doubles and L unsigned integers). cols[a]
+// points at the first of four consecutive nodes (the z stencil) at rho stencil node a, and w
+// holds the weight of node (a, b) at 4 a + b. This sum is most of a table lookup, and the
+// matrix fill over a Sommerfeld ground makes hundreds of thousands of them.
+struct StencilSumLanes {
+    template <class V, class U>
+    static inline __attribute__((always_inline)) void run(const cd* const* cols, const double* w, cd* v) {
+        constexpr int L = sizeof(V) / sizeof(double), N = 2 * SOMM_NVAL, NV = N / L, REST = N % L;
+        V acc[NV] = {};
+        v2d rest = {};
+        for (int a = 0; a < 4; a++) {
+            const double* col = reinterpret_cast<const double*>(cols[a]);
+            for (int b = 0; b < 4; b++) {
+                const double* node = col + N * b;
+                const double wab = w[4 * a + b];
+                for (int k = 0; k < NV; k++) {
+                    V x;
+                    __builtin_memcpy(&x, node + L * k, sizeof x);
+                    acc[k] += wab * x;
+                }
+                if constexpr (REST == 2) {
+                    v2d x;
+                    __builtin_memcpy(&x, node + L * NV, sizeof x);
+                    rest += wab * x;
+                }
+            }
+        }
+        double* out = reinterpret_cast<double*>(v);
+        for (int k = 0; k < NV; k++) __builtin_memcpy(out + L * k, &acc[k], sizeof acc[k]);
+        if constexpr (REST == 2) __builtin_memcpy(out + L * NV, &rest, sizeof rest);
+    }
+};
+static_assert(2 * SOMM_NVAL % 2 == 0, "a node's values are whole complex numbers");
+
+using StencilSumFn = void (*)(const cd* const*, const double*, cd*);
+
+}  // namespace
+
 void tab_interp(const SommTable& t, double rho, double z, cd v[SOMM_NVAL]) {
+    static const StencilSumFn stencil_sum = pick_lanes<StencilSumLanes, StencilSumFn>();
     const Stencil r = stencil(t.rho_nodes, t.rho_wden, rho);
     const Stencil s = stencil(t.z_nodes, t.z_wden, z);
-    for (int c = 0; c < SOMM_NVAL; c++) v[c] = 0;
+    const cd* cols[4];
+    double w[16];
     for (int a = 0; a < 4; a++) {
-        for (int b = 0; b < 4; b++) {
-            if (s.w[b] == 0) continue;  // a query on a z node
-            add_weighted(v, r.w[a] * s.w[b], node_values(t, r.start + a, s.start + b));
-        }
+        cols[a] = node_values(t, r.start + a, s.start);
+        for (int b = 0; b < 4; b++) w[4 * a + b] = r.w[a] * s.w[b];
     }
+    stencil_sum(cols, w, v);
     restore_phase(v, t.k0, rho, z);
 }
 
