@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -184,60 +187,125 @@ void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL]) { p
 
 namespace {
 
-// The real-axis tail of one distance: its panels in order, with the reflection and the Bessel
-// values at their points. A node's own tail steps by the half period of its distance and by
-// the clearance of the branch points, never by its height sum (that bound is the shared
-// tail's), so nodes of one distance at different height sums walk the same panels until each
-// of them stops, and reuse these values.
-class TailCache {
+// Bytes that the shared values of one table may take; beyond them values are computed again
+// where they are needed.
+class Budget {
 public:
-    struct Point {
-        Reflection<double> r;
-        Bessel3<double> b;
-    };
+    bool take(size_t bytes) {
+        if (used_.fetch_add(bytes) + bytes <= kBytes) return true;
+        used_.fetch_sub(bytes);
+        return false;
+    }
+    void give(size_t bytes) { used_.fetch_sub(bytes); }
 
-    explicit TailCache(double rho) : rho_(rho) {}
+private:
+    static constexpr size_t kBytes = size_t(128) << 20;
+    std::atomic<size_t> used_{0};
+};
 
-    // The eight points of the k-th panel of a tail at distance rho_, [start, start + len]; null
-    // when the cache neither holds that panel nor can add it.
-    const Point* panel(const SommParams& p, size_t k, double start, double len) {
-        const size_t n = start_.size();
-        if (k < n) return start_[k] == start && len_[k] == len ? &pts_[8 * k] : nullptr;
-        if (k > n || pts_.size() + 8 > kMaxPoints) return nullptr;
-        try {
-            for (int i = 0; i < 8; i++) {
-                const double lambda = start + len * GX[8][i];
-                pts_.push_back({reflection(p, lambda), bessel3(lambda, rho_)});
+// The reflection and Bessel values at one point of a real-axis panel.
+struct TailPoint {
+    Reflection<double> r;
+    Bessel3<double> b;
+};
+
+// What the nodes of one distance share across height sums: the panels of their real-axis tail
+// and the Bessel values of their ellipses. A node's own tail steps by the half period of its
+// distance and by the clearance of the branch points, never by its height sum (that bound is
+// the shared tail's), so nodes of one distance walk the same panels until each of them stops.
+// Several workers use one of these at once: additions and ellipse lookups hold its lock, while
+// reading a tail panel that is already there takes none (panels never move or change once
+// counted).
+class DistanceShare {
+public:
+    // The eight points of the k-th panel of a tail at distance p.rho, [start, start + len]; null
+    // when the share neither holds that panel nor can add it.
+    const TailPoint* tail_panel(const SommParams& p, size_t k, double start, double len, Budget& budget) {
+        size_t n = npanel_.load(std::memory_order_acquire);
+        if (k < n) return held(k, start, len);
+        std::lock_guard<std::mutex> lock(m_);
+        n = npanel_.load(std::memory_order_relaxed);
+        if (k < n) return held(k, start, len);
+        if (k > n || k >= kChunk * kMaxChunks) return nullptr;
+        std::unique_ptr<Panel[]>& chunk = chunks_[k / kChunk];
+        if (!chunk) {
+            if (!budget.take(kChunk * sizeof(Panel))) return nullptr;
+            // A worker thread must not throw: without memory the caller computes the values.
+            chunk.reset(new (std::nothrow) Panel[kChunk]);
+            if (!chunk) {
+                budget.give(kChunk * sizeof(Panel));
+                return nullptr;
             }
-            start_.push_back(start);
-            len_.push_back(len);
-        } catch (const std::bad_alloc&) {
-            // A worker thread must not throw: the cache keeps what it had and the caller
-            // computes the values itself.
-            pts_.resize(8 * n);
-            start_.resize(n);
-            len_.resize(n);
+        }
+        Panel& pn = chunk[k % kChunk];
+        pn.start = start;
+        pn.len = len;
+        for (int i = 0; i < 8; i++) {
+            const double lambda = start + len * GX[8][i];
+            pn.pts[i] = {reflection(p, lambda), bessel3(lambda, p.rho)};
+        }
+        npanel_.store(n + 1, std::memory_order_release);
+        return pn.pts;
+    }
+
+    // J0, J1 and J1(x)/x at distance rho over the points of an ellipse (its address names
+    // it); null when they would not fit the budget.
+    template <class Pts>
+    const Bessel3<cd>* ellipse_bessel(const Pts& pts, double rho, Budget& budget) {
+        std::lock_guard<std::mutex> lock(m_);
+        for (const Ellipse& e : ellipses_)
+            if (e.pts == &pts) return e.b.get();
+        const size_t n = pts.size();
+        if (!budget.take(n * sizeof(Bessel3<cd>))) return nullptr;
+        // A worker thread must not throw: without memory the caller computes the values.
+        std::unique_ptr<Bessel3<cd>[]> b(new (std::nothrow) Bessel3<cd>[n]);
+        if (b) {
+            try {
+                ellipses_.push_back({&pts, nullptr});
+            } catch (const std::bad_alloc&) {
+                b.reset();
+            }
+        }
+        if (!b) {
+            budget.give(n * sizeof(Bessel3<cd>));
             return nullptr;
         }
-        return &pts_[8 * k];
+        for (size_t i = 0; i < n; i++) b[i] = bessel3(pts[i].lambda, rho);
+        ellipses_.back().b = std::move(b);
+        return ellipses_.back().b.get();
     }
 
 private:
-    static constexpr size_t kMaxPoints = 1 << 14;
-    double rho_;
-    std::vector<double> start_, len_;
-    std::vector<Point> pts_;
+    static constexpr size_t kChunk = 64, kMaxChunks = 32;
+    struct Panel {
+        double start, len;
+        TailPoint pts[8];
+    };
+    struct Ellipse {
+        const void* pts;
+        std::unique_ptr<Bessel3<cd>[]> b;
+    };
+
+    const TailPoint* held(size_t k, double start, double len) const {
+        const Panel& pn = chunks_[k / kChunk][k % kChunk];
+        return pn.start == start && pn.len == len ? pn.pts : nullptr;
+    }
+    std::mutex m_;
+    std::atomic<size_t> npanel_{0};
+    std::unique_ptr<Panel[]> chunks_[kMaxChunks];
+    std::deque<Ellipse> ellipses_;
 };
 
-// A node's walk along its tail: the cache of its distance (or none) and the panel it is at.
+// A node's walk along its tail: the share of its distance (or none) and the panel it is at.
 struct TailWalk {
-    TailCache* cache = nullptr;
+    DistanceShare* share = nullptr;
+    Budget* budget = nullptr;
     size_t next = 0;
 };
 
-// panel() for the next panel of a walk, from the cache where it holds that panel.
+// panel() for the next panel of a walk, from the share where it holds that panel.
 void tail_panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL], TailWalk& walk) {
-    const TailCache::Point* pt = walk.cache ? walk.cache->panel(p, walk.next, start, len) : nullptr;
+    const TailPoint* pt = walk.share ? walk.share->tail_panel(p, walk.next, start, len, *walk.budget) : nullptr;
     walk.next++;
     if (!pt) {
         panel(p, start, len, acc);
@@ -326,9 +394,8 @@ double tail_step(const Path& path, double lam, double P, double z, double fall =
     return std::min({fine, P, fall / z, clearance(path, lam)});
 }
 
-// Real-axis tail from a of one node; cache, if any, holds the panels of its distance.
-void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL], TailCache* cache) {
-    TailWalk walk{cache};
+// Real-axis tail from a of one node; walk holds the share of its distance, if any.
+void tail(const SommParams& p, const Path& path, cd acc[SOMM_NVAL], TailWalk walk) {
     const double z = p.z;
     const double P = p.rho > 0 ? PI / p.rho : kHuge;
     const double lend = path.a + 40 / z;
@@ -448,63 +515,47 @@ std::vector<EllipsePoint> ellipse_points(const Path& path, double b, int cycles)
     return pts;
 }
 
-// Ellipses and the Bessel values at their points, kept while the nodes of a block of distances
-// and height sums are computed. Nodes of one distance at different height sums run through the
-// same ellipse wherever the half periods they span round alike, and recomputing its complex
-// Bessel functions for every height sum took a fifth of a table's time.
-class EllipseCache {
-public:
-    // The points of the ellipse of minor axis b spanning `cycles` half periods.
+}  // namespace
+
+// What the nodes of one table share: the points of every ellipse shape met, and per distance
+// the Bessel values of its ellipses and its tail's panels. Nodes of one distance at different
+// height sums run through the same ellipse wherever the half periods they span round alike,
+// and recomputing its complex Bessel functions for every height sum took a fifth of a table's
+// time.
+struct SommShare {
+    explicit SommShare(int nrho) : dist(new DistanceShare[nrho > 0 ? nrho : 1]) {}
+
+    // The points of the ellipse of minor axis b spanning `cycles` half periods; they stay in
+    // place for the share's life.
     const std::vector<EllipsePoint>& points(const Path& path, double b, int cycles) {
-        for (const Shape& e : shapes_)
+        std::lock_guard<std::mutex> lock(m);
+        for (const Shape& e : shapes)
             if (e.b == b && e.cycles == cycles) return e.pts;
-        shapes_.push_back({b, cycles, ellipse_points(path, b, cycles)});
-        return shapes_.back().pts;
+        shapes.push_back({b, cycles, ellipse_points(path, b, cycles)});
+        return shapes.back().pts;
     }
 
-    // J0, J1 and J1(x)/x at distance rho over those points; null when they would not fit the
-    // cache (the caller then computes them itself).
-    const Bessel3<cd>* bessel(const std::vector<EllipsePoint>& pts, double rho) {
-        for (const Values& v : values_)
-            if (v.pts == &pts && v.rho == rho) return v.b.data();
-        const size_t bytes = pts.size() * sizeof(Bessel3<cd>);
-        if (bytes_ + bytes > kBytes) return nullptr;
-        std::vector<Bessel3<cd>> b;
-        try {
-            b.reserve(pts.size());
-            values_.push_back({&pts, rho, {}});
-        } catch (const std::bad_alloc&) {
-            return nullptr;  // a worker thread must not throw; the caller computes the values
-        }
-        for (const EllipsePoint& pt : pts) b.push_back(bessel3(pt.lambda, rho));
-        bytes_ += bytes;
-        values_.back().b = std::move(b);
-        return values_.back().b.data();
-    }
-
-private:
-    static constexpr size_t kBytes = size_t(32) << 20;
     struct Shape {
         double b;
         int cycles;
         std::vector<EllipsePoint> pts;
     };
-    struct Values {
-        const std::vector<EllipsePoint>* pts;
-        double rho;
-        std::vector<Bessel3<cd>> b;
-    };
-    std::deque<Shape> shapes_;  // a deque keeps the points' address as shapes are added
-    std::deque<Values> values_;
-    size_t bytes_ = 0;
+    std::mutex m;
+    std::deque<Shape> shapes;  // a deque keeps the points' address as shapes are added
+    std::unique_ptr<DistanceShare[]> dist;
+    Budget budget;
 };
+
+std::shared_ptr<SommShare> somm_share(int nrho) { return std::make_shared<SommShare>(nrho); }
+
+namespace {
 
 // Up to kRow nodes of one height sum.
 constexpr int kRow = 32;
 
-// tails: the tail cache of each distance, or null.
-void row(const SommParams& p0, const Path& path, const double* rho, int count, cd* out, EllipseCache& cache,
-         TailCache* const* tails) {
+// dist: the share of each node's distance, or null where nodes share nothing across height sums.
+void row(const SommParams& p0, const Path& path, const double* rho, int count, cd* out, SommShare& share,
+         DistanceShare* const* dist) {
     const double a = path.a, k0 = p0.k0, z = p0.z;
     cd acc[kRow * SOMM_NVAL];
     for (int c = 0; c < count * SOMM_NVAL; c++) acc[c] = 0;
@@ -529,9 +580,10 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
                 group[ng++] = l;
                 done[l] = true;
             }
-        const std::vector<EllipsePoint>& pts = cache.points(path, minor[k], cycles[k]);
+        const std::vector<EllipsePoint>& pts = share.points(path, minor[k], cycles[k]);
         const Bessel3<cd>* bes[kRow];
-        for (int g = 0; g < ng; g++) bes[g] = cache.bessel(pts, rho[group[g]]);
+        for (int g = 0; g < ng; g++)
+            bes[g] = dist ? dist[group[g]]->ellipse_bessel(pts, rho[group[g]], share.budget) : nullptr;
         for (size_t i = 0; i < pts.size(); i++) {
             const Factors f = factors(p0, pts[i].lambda);
             for (int g = 0; g < ng; g++) {
@@ -559,7 +611,7 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
         } else {
             SommParams p = p0;
             p.rho = rho[k];
-            tail(p, path, acc + SOMM_NVAL * k, tails ? tails[k] : nullptr);
+            tail(p, path, acc + SOMM_NVAL * k, TailWalk{dist ? dist[k] : nullptr, &share.budget});
         }
     }
     if (nsh > 0) {
@@ -604,21 +656,23 @@ void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rh
     Path path;
     setup(k0, epsc, form, h, p, path);
     p.z = z;
-    EllipseCache cache;
+    SommShare share(0);
     for (int first = 0; first < count; first += kRow)
-        row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first, cache, nullptr);
+        row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first, share, nullptr);
 }
 
 void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* rho, int nrho, const double* z, int nz,
-                         const char* want, cd* out) {
+                         const char* want, cd* out, SommShare* share, int share_first) {
     SommParams p;
     Path path;
     setup(k0, epsc, form, h, p, path);
-    EllipseCache cache;
-    std::vector<TailCache> tails;
-    tails.reserve((size_t)nrho);
-    for (int i = 0; i < nrho; i++) tails.emplace_back(rho[i]);
-    TailCache* sub_tails[kRow];
+    std::unique_ptr<SommShare> own;
+    if (!share) {
+        own = std::make_unique<SommShare>(nrho);
+        share = own.get();
+        share_first = 0;
+    }
+    DistanceShare* sub_dist[kRow];
     double sub[kRow];
     int idx[kRow];
     cd res[kRow * SOMM_NVAL];
@@ -631,11 +685,11 @@ void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* r
             for (; first < nrho && n < kRow; first++)
                 if (w[first]) {
                     idx[n] = first;
-                    sub_tails[n] = &tails[(size_t)first];
+                    sub_dist[n] = &share->dist[(size_t)(share_first + first)];
                     sub[n++] = rho[first];
                 }
             if (n == 0) continue;
-            row(p, path, sub, n, res, cache, sub_tails);
+            row(p, path, sub, n, res, *share, sub_dist);
             for (int k = 0; k < n; k++)
                 for (int c = 0; c < SOMM_NVAL; c++) o[(size_t)idx[k] * SOMM_NVAL + c] = res[SOMM_NVAL * k + c];
         }

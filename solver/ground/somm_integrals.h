@@ -1,6 +1,7 @@
 // Sommerfeld integrals of a half-space or a dielectric slab, and the quasi-static image values.
 #pragma once
 #include <complex>
+#include <memory>
 
 // Everything one evaluation hands to its integrand, derived once from the inputs.
 struct SommParams {
@@ -32,13 +33,22 @@ void somm_integrals(double k0, std::complex<double> epsc, int form, double h, do
 void somm_integrals_row(double k0, std::complex<double> epsc, int form, double h, const double* rho, int count,
                         double z, std::complex<double>* out);
 
+// What the nodes of one table share across height sums: the Bessel values of the ellipses and
+// the real-axis tails of each of its nrho distances. Several threads may compute nodes with
+// one share at once; its values are computed where first needed, so results do not depend on
+// which thread does.
+struct SommShare;
+std::shared_ptr<SommShare> somm_share(int nrho);
+
 // The same integrals on a grid of nrho distances by nz height sums, for the nodes (rho[i], z[j])
 // with want[j * nrho + i] set; their values go to out + (j * nrho + i) * SOMM_NVAL and the
 // others are left alone. Nodes of one height sum share the factors of their integrands, nodes
-// of one distance the Bessel functions of their ellipse; each value equals what
-// somm_integrals gives for its node.
+// of one distance the Bessel functions of their ellipse and their tails' panels, within the call
+// or, given share, with every call that uses it (rho[i] is then its distance share_first + i);
+// each value equals what somm_integrals gives for its node.
 void somm_integrals_grid(double k0, std::complex<double> epsc, int form, double h, const double* rho, int nrho,
-                         const double* z, int nz, const char* want, std::complex<double>* out);
+                         const double* z, int nz, const char* want, std::complex<double>* out,
+                         SommShare* share = nullptr, int share_first = 0);
 
 // The same seven quantities for a point image of strength nimg, in closed form.
 void kimg_integrals(double k0, std::complex<double> nimg, double rho, double z, std::complex<double> out[SOMM_NVAL]);

@@ -88,15 +88,16 @@ std::vector<double> stencil_denominators(const std::vector<double>& nodes) {
     return inv;
 }
 
-// Nodes are computed in blocks of up to kBlockRho distances by a few height sums: the nodes of
-// one height sum share the factors of their integrands, those of one distance the Bessel
-// functions of their ellipse. Blocks are cut small enough to leave a few dozen for the workers
-// to balance.
+// Nodes are computed in blocks of up to kBlockRho distances by a few height sums, cut small
+// enough to leave a few dozen for the workers to balance. The nodes of one height sum in a
+// block share the factors of their integrands; those of one distance share the Bessel values
+// of their ellipses and the panels of their tails with every block.
 constexpr int kBlockRho = 16;
 
 struct Blocks {
     SommTable* table;
     const std::vector<char>* hit;  // the nodes to compute, (i, j) at i * nz + j
+    SommShare* share;              // what nodes share across blocks
     int nrho_blocks;
     int zspan;  // height sums per block
 };
@@ -129,7 +130,7 @@ void tab_node(int r, void* blocks_record) {
     if (!any) return;
     std::vector<cd> I((size_t)ni * nj * SOMM_NVAL);
     somm_integrals_grid(t.k0, t.eps, t.slab_form, t.thickness, &t.rho_nodes[(size_t)i0], ni, &t.z_nodes[(size_t)j0],
-                        nj, want.data(), I.data());
+                        nj, want.data(), I.data(), b.share, i0);
     for (int j = 0; j < nj; j++)
         for (int i = 0; i < ni; i++)
             if (want[(size_t)j * ni + i]) store_node(t, i0 + i, j0 + j, &I[((size_t)j * ni + i) * SOMM_NVAL]);
@@ -190,8 +191,10 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
     }
     gauss_init();  // read by the workers
     std::vector<char> hit;
+    std::shared_ptr<SommShare> share;
     try {
         hit = seg_ends ? reached_nodes(*t, seg_ends, nseg) : std::vector<char>((size_t)t->nrho * t->nz, 1);
+        share = somm_share(t->nrho);
     } catch (const std::bad_alloc&) {
         delete t;
         return nullptr;
@@ -199,6 +202,7 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
     Blocks blocks;
     blocks.table = t;
     blocks.hit = &hit;
+    blocks.share = share.get();
     blocks.nrho_blocks = (t->nrho + kBlockRho - 1) / kBlockRho;
     const int ntask = std::max(32, 8 * par_threads());
     blocks.zspan = std::clamp((t->nz * blocks.nrho_blocks + ntask - 1) / ntask, 1, t->nz);
