@@ -13,26 +13,26 @@
 // Wynn's epsilon algorithm (integration then summation, K. A. Michalski, IEEE
 // Trans. AP-46, 1998) once the ground's reflection coefficients have settled. Every integrand carries the quasi-static image term
 // N e^(-lambda z) with the opposite sign, which cancels the slowly decaying
-// large-lambda part; its exact integral is added back in closed form.
+// large-lambda part; its exact integral is added back in closed form. The integrand's parts
+// are in somm_integrand.h; what the nodes of a table share across height sums is in
+// somm_share.h.
 #include "ground/somm_integrals.h"
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <new>
 #include <vector>
 
 #include "common/cmul.h"
 #include "common/constants.h"
 #include "common/gauss.h"
-#include "ground/bessel.h"
+#include "ground/somm_integrand.h"
+#include "ground/somm_share.h"
 #include "ground/spectral.h"
 #include "ground/wynn.h"
 
 using cd = std::complex<double>;
+using namespace somm_integrand;
 
 namespace {
 
@@ -40,12 +40,8 @@ constexpr double kHuge = 1e30;
 constexpr int kMaxSums = 78;  // partial sums kept for the extrapolated tail
 constexpr int kMaxWalk = 64;  // panels of a walked tail beyond the slab's fine region
 
-// Root with non-negative real part: the field decays away from the interface. The principal
-// root has it already.
-inline cd decaying_sqrt(cd v) { return csqrt_principal(v); }
-
 inline void add_scaled(cd acc[SOMM_NVAL], const cd s[SOMM_NVAL], cd w) {
-    for (int c = 0; c < SOMM_NVAL; c++) acc[c] += s[c] * w;
+    for (int c = 0; c < SOMM_NVAL; c++) acc[c] += mul(s[c], w);
 }
 // A real weight (the real axis) scales both parts alike.
 inline void add_scaled(cd acc[SOMM_NVAL], const cd s[SOMM_NVAL], double w) {
@@ -56,113 +52,6 @@ double max_rel_diff(const cd a[SOMM_NVAL], const cd b[SOMM_NVAL]) {
     double m = 0;
     for (int c = 0; c < SOMM_NVAL; c++) m = std::max(m, std::abs(a[c] - b[c]) / (std::abs(a[c]) + 1e-30));
     return m;
-}
-
-// Vertical wavenumber in air with non-negative real part. On the real-axis tail lambda > k0,
-// so the root is real and the whole evaluation but the ground's own terms stays real.
-inline double gamma0(double l2, double k02) { return std::sqrt(l2 - k02); }
-inline cd gamma0(cd l2, double k02) { return decaying_sqrt(l2 - k02); }
-
-// Real and complex overloads of the few operations the integrand needs in both forms.
-inline double inv(double v) { return 1 / v; }
-inline cd inv(cd v) { return crecip(v); }
-inline double expo(double v) { return std::exp(v); }
-inline cd expo(cd v) { return cexp_fast(v); }
-inline double quot(double a, double b) { return a / b; }
-inline cd quot(cd a, cd b) { return cdiv(a, b); }
-inline cd quot(cd a, double b) { return a / b; }
-inline double norm2(double v) { return v * v; }
-inline double norm2(cd v) { return std::norm(v); }
-
-// Every integrand is a product of one of J1(x)/x, J0(x), J1(x) (x = lambda rho) and a factor
-// that depends on lambda and z only; nodes of one height sum share the factors wherever their
-// paths run through the same lambda.
-struct Factors {
-    cd f01, f2, f3, f4, f5, f6;  // of s0 and s1, s2, ..., s6
-};
-
-// What the factors take from the ground's reflection at lambda, the same for every height sum.
-template <class L>
-struct Reflection {
-    L l2, g0, inv_g0;
-    cd ra, rb, x, rb_g0, d;
-};
-
-// L is complex<double> on the ellipse and double on the real axis.
-template <class L>
-Reflection<L> reflection(const SommParams& p, L lambda) {
-    const double k02 = p.k0 * p.k0;
-    Reflection<L> r;
-    r.l2 = lambda * lambda;
-    r.g0 = gamma0(r.l2, k02);
-    const cd g1 = decaying_sqrt(r.l2 - p.epsk2);
-    spectral(p.form, p.h, p.epsc, r.g0, g1, r.ra, r.rb);
-    // X = (Ra + Rb) / lambda^2. For the half-space the same quantity in a form that is
-    // regular at lambda = 0 and free of the cancellation in g0 - g1 at large lambda:
-    // g0 - g1 = (eps - 1) k0^2 / (g0 + g1).
-    if (p.form == SLAB_HALFSPACE)
-        r.x = cdiv(2.0 * (p.epsc - 1.0), (p.epsc * r.g0 + g1) * (r.g0 + g1));
-    else
-        r.x = quot(r.ra + r.rb, r.l2);
-    r.inv_g0 = inv(r.g0);
-    r.rb_g0 = r.rb * r.inv_g0;
-    r.d = r.rb_g0 - r.x * r.g0;
-    return r;
-}
-
-// The factors at height sum p.z from the reflection at lambda.
-template <class L>
-Factors factors(const SommParams& p, const Reflection<L>& r, L lambda) {
-    const L l2 = r.l2, g0 = r.g0;
-    const L e0 = expo(-p.z * g0);
-    const L es = expo(-p.z * lambda);
-    const cd nes = p.nimg * es;
-    const cd l2nes = l2 * nes;
-    Factors f;
-    f.f01 = (l2 * lambda * e0) * r.d + l2nes;
-    f.f2 = (l2 * g0 * e0) * r.d + l2nes;
-    f.f3 = (lambda * e0) * r.rb_g0;
-    f.f4 = (l2 * e0) * r.x - nes;
-    f.f5 = l2 * (r.ra * e0 - nes);
-    f.f6 = (l2 * lambda * e0 * r.inv_g0) * r.ra - l2nes;
-    return f;
-}
-
-template <class L>
-Factors factors(const SommParams& p, L lambda) {
-    return factors(p, reflection(p, lambda), lambda);
-}
-
-// J0, J1 and J1(x)/x at x = lambda rho, the three Bessel factors of the integrands.
-template <class L>
-struct Bessel3 {
-    L j0, j1, j1x;
-};
-
-template <class L>
-Bessel3<L> bessel3(L lambda, double rho) {
-    const L arg = lambda * rho;
-    Bessel3<L> b;
-    bessel_j01(arg, b.j0, b.j1);
-    b.j1x = norm2(arg) < 1e-12 ? 0.5 - arg * arg / 16.0 : quot(b.j1, arg);
-    return b;
-}
-
-// The seven integrands from the factors and the Bessel functions.
-template <class L>
-void integrands(const Factors& f, const Bessel3<L>& b, cd s[SOMM_NVAL]) {
-    s[0] = f.f01 * b.j1x;
-    s[1] = f.f01 * b.j0;
-    s[2] = f.f2 * b.j1;
-    s[3] = f.f3 * b.j0;
-    s[4] = f.f4 * b.j1;
-    s[5] = f.f5 * b.j1;
-    s[6] = f.f6 * b.j0;
-}
-
-template <class L>
-void integrands(const Factors& f, L lambda, double rho, cd s[SOMM_NVAL]) {
-    integrands(f, bessel3(lambda, rho), s);
 }
 
 // One Gauss panel [start, start + len] of the real axis for every node of a row: each node's
@@ -187,119 +76,10 @@ void panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL]) { p
 
 namespace {
 
-// Bytes that the shared values of one table may take; beyond them values are computed again
-// where they are needed.
-class Budget {
-public:
-    bool take(size_t bytes) {
-        if (used_.fetch_add(bytes) + bytes <= kBytes) return true;
-        used_.fetch_sub(bytes);
-        return false;
-    }
-    void give(size_t bytes) { used_.fetch_sub(bytes); }
-
-private:
-    static constexpr size_t kBytes = size_t(128) << 20;
-    std::atomic<size_t> used_{0};
-};
-
-// The reflection and Bessel values at one point of a real-axis panel.
-struct TailPoint {
-    Reflection<double> r;
-    Bessel3<double> b;
-};
-
-// What the nodes of one distance share across height sums: the panels of their real-axis tail
-// and the Bessel values of their ellipses. A node's own tail steps by the half period of its
-// distance and by the clearance of the branch points, never by its height sum (that bound is
-// the shared tail's), so nodes of one distance walk the same panels until each of them stops.
-// Several workers use one of these at once: additions and ellipse lookups hold its lock, while
-// reading a tail panel that is already there takes none (panels never move or change once
-// counted).
-class DistanceShare {
-public:
-    // The eight points of the k-th panel of a tail at distance p.rho, [start, start + len]; null
-    // when the share neither holds that panel nor can add it.
-    const TailPoint* tail_panel(const SommParams& p, size_t k, double start, double len, Budget& budget) {
-        size_t n = npanel_.load(std::memory_order_acquire);
-        if (k < n) return held(k, start, len);
-        std::lock_guard<std::mutex> lock(m_);
-        n = npanel_.load(std::memory_order_relaxed);
-        if (k < n) return held(k, start, len);
-        if (k > n || k >= kChunk * kMaxChunks) return nullptr;
-        std::unique_ptr<Panel[]>& chunk = chunks_[k / kChunk];
-        if (!chunk) {
-            if (!budget.take(kChunk * sizeof(Panel))) return nullptr;
-            // A worker thread must not throw: without memory the caller computes the values.
-            chunk.reset(new (std::nothrow) Panel[kChunk]);
-            if (!chunk) {
-                budget.give(kChunk * sizeof(Panel));
-                return nullptr;
-            }
-        }
-        Panel& pn = chunk[k % kChunk];
-        pn.start = start;
-        pn.len = len;
-        for (int i = 0; i < 8; i++) {
-            const double lambda = start + len * GX[8][i];
-            pn.pts[i] = {reflection(p, lambda), bessel3(lambda, p.rho)};
-        }
-        npanel_.store(n + 1, std::memory_order_release);
-        return pn.pts;
-    }
-
-    // J0, J1 and J1(x)/x at distance rho over the points of an ellipse (its address names
-    // it); null when they would not fit the budget.
-    template <class Pts>
-    const Bessel3<cd>* ellipse_bessel(const Pts& pts, double rho, Budget& budget) {
-        std::lock_guard<std::mutex> lock(m_);
-        for (const Ellipse& e : ellipses_)
-            if (e.pts == &pts) return e.b.get();
-        const size_t n = pts.size();
-        if (!budget.take(n * sizeof(Bessel3<cd>))) return nullptr;
-        // A worker thread must not throw: without memory the caller computes the values.
-        std::unique_ptr<Bessel3<cd>[]> b(new (std::nothrow) Bessel3<cd>[n]);
-        if (b) {
-            try {
-                ellipses_.push_back({&pts, nullptr});
-            } catch (const std::bad_alloc&) {
-                b.reset();
-            }
-        }
-        if (!b) {
-            budget.give(n * sizeof(Bessel3<cd>));
-            return nullptr;
-        }
-        for (size_t i = 0; i < n; i++) b[i] = bessel3(pts[i].lambda, rho);
-        ellipses_.back().b = std::move(b);
-        return ellipses_.back().b.get();
-    }
-
-private:
-    static constexpr size_t kChunk = 64, kMaxChunks = 32;
-    struct Panel {
-        double start, len;
-        TailPoint pts[8];
-    };
-    struct Ellipse {
-        const void* pts;
-        std::unique_ptr<Bessel3<cd>[]> b;
-    };
-
-    const TailPoint* held(size_t k, double start, double len) const {
-        const Panel& pn = chunks_[k / kChunk][k % kChunk];
-        return pn.start == start && pn.len == len ? pn.pts : nullptr;
-    }
-    std::mutex m_;
-    std::atomic<size_t> npanel_{0};
-    std::unique_ptr<Panel[]> chunks_[kMaxChunks];
-    std::deque<Ellipse> ellipses_;
-};
-
 // A node's walk along its tail: the share of its distance (or none) and the panel it is at.
 struct TailWalk {
     DistanceShare* share = nullptr;
-    Budget* budget = nullptr;
+    ShareBudget* budget = nullptr;
     size_t next = 0;
 };
 
@@ -319,9 +99,6 @@ void tail_panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL]
     }
 }
 
-}  // namespace
-
-namespace {
 
 // Oscillating tail from lambda0 on: intervals of one half period P, partial sums
 // extrapolated until two estimates two intervals apart agree, or lambda_end is passed.
@@ -360,9 +137,6 @@ void tail_extrapolated(const SommParams& p, double lambda0, double P, double lam
     add_scaled(acc, e1, 1.0);
 }
 
-}  // namespace
-
-namespace {
 
 // The path's shape, fixed by the ground and the frequency: ellipse end a, and for the slabs
 // the inverse thickness H that limits the tail's steps up to lfine; the branch points k0 and k1
@@ -464,12 +238,6 @@ void closed_forms(cd N, double rho, double z, const cd acc[SOMM_NVAL], cd out[SO
     out[6] = acc[6] + N * (2 * z * z - rho * rho) / R5;
 }
 
-// One point of an ellipse's quadrature: lambda and its weight, d lambda / d phi times the Gauss
-// weight of its panel.
-struct EllipsePoint {
-    cd lambda, w;
-};
-
 // The ellipse from 0 to a in the upper half plane with minor axis b, for nodes whose distance
 // and height sum span `cycles` half periods of the oscillation over it. Over a slab the panels
 // are equal in phi, 8 per half period and 24 more for the surface-wave poles close to the
@@ -515,40 +283,6 @@ std::vector<EllipsePoint> ellipse_points(const Path& path, double b, int cycles)
     return pts;
 }
 
-}  // namespace
-
-// What the nodes of one table share: the points of every ellipse shape met, and per distance
-// the Bessel values of its ellipses and its tail's panels. Nodes of one distance at different
-// height sums run through the same ellipse wherever the half periods they span round alike,
-// and recomputing its complex Bessel functions for every height sum took a fifth of a table's
-// time.
-struct SommShare {
-    explicit SommShare(int nrho) : dist(new DistanceShare[nrho > 0 ? nrho : 1]) {}
-
-    // The points of the ellipse of minor axis b spanning `cycles` half periods; they stay in
-    // place for the share's life.
-    const std::vector<EllipsePoint>& points(const Path& path, double b, int cycles) {
-        std::lock_guard<std::mutex> lock(m);
-        for (const Shape& e : shapes)
-            if (e.b == b && e.cycles == cycles) return e.pts;
-        shapes.push_back({b, cycles, ellipse_points(path, b, cycles)});
-        return shapes.back().pts;
-    }
-
-    struct Shape {
-        double b;
-        int cycles;
-        std::vector<EllipsePoint> pts;
-    };
-    std::mutex m;
-    std::deque<Shape> shapes;  // a deque keeps the points' address as shapes are added
-    std::unique_ptr<DistanceShare[]> dist;
-    Budget budget;
-};
-
-std::shared_ptr<SommShare> somm_share(int nrho) { return std::make_shared<SommShare>(nrho); }
-
-namespace {
 
 // Up to kRow nodes of one height sum.
 constexpr int kRow = 32;
@@ -580,7 +314,8 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
                 group[ng++] = l;
                 done[l] = true;
             }
-        const std::vector<EllipsePoint>& pts = share.points(path, minor[k], cycles[k]);
+        const std::vector<EllipsePoint>& pts =
+            share.points(minor[k], cycles[k], [&] { return ellipse_points(path, minor[k], cycles[k]); });
         const Bessel3<cd>* bes[kRow];
         for (int g = 0; g < ng; g++)
             bes[g] = dist ? dist[group[g]]->ellipse_bessel(pts, rho[group[g]], share.budget) : nullptr;
@@ -623,9 +358,6 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
     for (int k = 0; k < count; k++) closed_forms(p0.nimg, rho[k], z, acc + SOMM_NVAL * k, out + SOMM_NVAL * k);
 }
 
-}  // namespace
-
-namespace {
 
 // The integrand's inputs and the path's shape for a ground at one frequency.
 void setup(double k0, cd epsc, int form, double h, SommParams& p, Path& path) {
