@@ -8,6 +8,7 @@
 #include "common/constants.h"
 #include "common/sincos.h"
 #include "ground/far.h"
+#include "ground/ground.h"
 
 using cd = std::complex<double>;
 
@@ -127,19 +128,31 @@ inline __attribute__((always_inline)) V load_lanes(const std::vector<double>& v,
     return x;
 }
 
+// Radiation vector at -rhat from apot_seg, for segments that the lanes leave out.
+inline void apot_seg_opposite(const FSegLanes& f, int s, const double rhat[3], double k, double zs, double sig,
+                              NAcc& acc) {
+    const double opp[3] = {-rhat[0], -rhat[1], -rhat[2]};
+    apot_seg(f, s, opp, k, zs, sig, acc);
+}
+
 // The radiation vector's sums over segments, L segments per step in vector lanes (V and U
 // of L doubles and L unsigned integers); groups with huge phases (or NaN) and the last
 // count mod L segments go through apot_seg. Real arithmetic throughout: the pattern grid,
-// the power integral and the summary spend nearly all their time here.
+// the power integral and the summary spend nearly all their time here. With Opposite the
+// radiation vector at -rhat comes out too (into M): there every segment's phase and shape
+// integrals are the complex conjugates of those at rhat, so it costs a few more
+// multiply-adds instead of a second set of sines and cosines.
+template <bool Opposite>
 struct ApotLanes {
     template <class V, class U>
     static inline __attribute__((always_inline)) void run(const FSegLanes& f, const double rhat[3], double k, double zs,
-                                                          double sig, cd N[3]) {
+                                                          double sig, cd N[3], cd M[3]) {
         constexpr int L = sizeof(V) / sizeof(double);
         const int count = f.count;
         const V zero = {};
         V nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
-        NAcc rest;
+        V mxr = zero, mxi = zero, myr = zero, myi = zero, mzr = zero, mzi = zero;
+        NAcc rest, rest_m;
         // Shape integrals once per run where the runs are long enough to pay for the table. A
         // few runs keep it on the stack: this is called once per direction, tens of thousands of
         // times a run, where a heap allocation each time cost a few percent of a small deck.
@@ -169,7 +182,10 @@ struct ApotLanes {
             const V x = k * L_ * (rhat[0] * dx + rhat[1] * dy + rhat[2] * dz);
             const V ph = k * (rhat[0] * ax + rhat[1] * ay + rhat[2] * az);
             if (!all_below(ph, SINCOS_FAST_MAX) || !all_below(x, SINCOS_FAST_MAX)) {
-                for (int l = 0; l < L; l++) apot_seg(f, s + l, rhat, k, zs, sig, rest);  // the library's sin/cos
+                for (int l = 0; l < L; l++) {
+                    apot_seg(f, s + l, rhat, k, zs, sig, rest);  // the library's sin/cos
+                    if constexpr (Opposite) apot_seg_opposite(f, s + l, rhat, k, zs, sig, rest_m);
+                }
                 continue;
             }
             const V ar = load_lanes<V>(f.ar, s), ai = load_lanes<V>(f.ai, s);
@@ -204,16 +220,40 @@ struct ApotLanes {
             nyi += si * dy;
             nzr += sr * dz;
             nzi += si * dz;
+            if constexpr (Opposite) {
+                // At -rhat: F0, F1 and the phase factor conjugated.
+                const V mr = ar * f0r + ai * f0i + br * f1r + bi * f1i;
+                const V mi = ai * f0r - ar * f0i + bi * f1r - br * f1i;
+                const V tr = w * (cp * mr + sp * mi), ti = w * (cp * mi - sp * mr);
+                mxr += tr * dx;
+                mxi += ti * dx;
+                myr += tr * dy;
+                myi += ti * dy;
+                mzr += tr * dz;
+                mzi += ti * dz;
+            }
         }
-        for (; s < count; s++) apot_seg(f, s, rhat, k, zs, sig, rest);
+        for (; s < count; s++) {
+            apot_seg(f, s, rhat, k, zs, sig, rest);
+            if constexpr (Opposite) apot_seg_opposite(f, s, rhat, k, zs, sig, rest_m);
+        }
+        sum_lanes(rest, nxr, nxi, nyr, nyi, nzr, nzi, N);
+        if constexpr (Opposite) sum_lanes(rest_m, mxr, mxi, myr, myi, mzr, mzi, M);
+    }
+
+    // The lanes' sums and the rest's, as three complex components.
+    template <class V>
+    static inline __attribute__((always_inline)) void sum_lanes(const NAcc& rest, V xr, V xi, V yr, V yi, V zr, V zi,
+                                                                cd N[3]) {
+        constexpr int L = sizeof(V) / sizeof(double);
         double sum[6] = {rest.xr, rest.xi, rest.yr, rest.yi, rest.zr, rest.zi};
         for (int l = 0; l < L; l++) {
-            sum[0] += nxr[l];
-            sum[1] += nxi[l];
-            sum[2] += nyr[l];
-            sum[3] += nyi[l];
-            sum[4] += nzr[l];
-            sum[5] += nzi[l];
+            sum[0] += xr[l];
+            sum[1] += xi[l];
+            sum[2] += yr[l];
+            sum[3] += yi[l];
+            sum[4] += zr[l];
+            sum[5] += zi[l];
         }
         N[0] = cd(sum[0], sum[1]);
         N[1] = cd(sum[2], sum[3]);
@@ -221,15 +261,20 @@ struct ApotLanes {
     }
 };
 
-using ApotFn = void (*)(const FSegLanes&, const double*, double, double, double, cd*);
+using ApotFn = void (*)(const FSegLanes&, const double*, double, double, double, cd*, cd*);
 
 }  // namespace
 
 void apot(const FSegLanes& fl, const double rhat[3], double k, int image, cd N[3]) {
     // The image mirrors each segment in z = 0 as over a perfect conductor, so a horizontal
     // current is reversed (sig = -1).
-    static const ApotFn lanes = pick_lanes<ApotLanes, ApotFn>();
-    lanes(fl, rhat, k, image ? -1.0 : 1.0, image ? -1.0 : 1.0, N);
+    static const ApotFn lanes = pick_lanes<ApotLanes<false>, ApotFn>();
+    lanes(fl, rhat, k, image ? -1.0 : 1.0, image ? -1.0 : 1.0, N, nullptr);
+}
+
+void apot_pair(const FSegLanes& fl, const double rhat[3], double k, cd N[3], cd Nopp[3]) {
+    static const ApotFn lanes = pick_lanes<ApotLanes<true>, ApotFn>();
+    lanes(fl, rhat, k, 1.0, 1.0, N, Nopp);
 }
 
 void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int image, cd N[3]) {
@@ -260,6 +305,54 @@ void ff_eval(const Model& model, const FSegLanes& fl, double f, double theta, do
         project(N, it, ip);
     }
     ground_far_field(model, k, w, st, ct, dt, dp, it, ip, eth, eph);
+}
+
+FFPair ff_pair_kind(const Model& model) {
+    if (!ground_far_image(model, 1.0)) return FF_PAIR_OPPOSITE;  // no ground: the direct field alone
+    if (ground_upper_only(model)) return FF_PAIR_AZIMUTH;
+    return FF_PAIR_NONE;
+}
+
+void ff_eval_pair(const Model& model, const FSegLanes& fl, FFPair kind, double f, double theta, double phi, cd e[4]) {
+    const double w = 2 * PI * f, k = w / C0;
+    const double st = std::sin(theta), ct = std::cos(theta);
+    const double sp = std::sin(phi), cp = std::cos(phi);
+    const double rhat[3] = {st * cp, st * sp, ct};
+    const cd C = cd(0, -w * MU0 / FOUR_PI);
+    auto project = [&](const cd N[3], double ct_, double sp_, double cp_, cd& et, cd& ep) {
+        et = C * (ct_ * cp_ * N[0] + ct_ * sp_ * N[1] - st * N[2]);
+        ep = C * (-sp_ * N[0] + cp_ * N[1]);
+    };
+    cd dt[2], dp[2], it[2] = {0, 0}, ip[2] = {0, 0};
+    if (kind == FF_PAIR_OPPOSITE) {
+        // The partner (pi - theta, phi + pi) is the opposite direction.
+        cd N[3], Nopp[3];
+        apot_pair(fl, rhat, k, N, Nopp);
+        project(N, ct, sp, cp, dt[0], dp[0]);
+        project(Nopp, -ct, -sp, -cp, dt[1], dp[1]);
+        ground_far_field(model, k, w, st, ct, dt[0], dp[0], it[0], ip[0], e[0], e[1]);
+        ground_far_field(model, k, w, st, -ct, dt[1], dp[1], it[1], ip[1], e[2], e[3]);
+        return;
+    }
+    if (kind != FF_PAIR_AZIMUTH || !ground_far_image(model, ct)) {
+        ff_eval(model, fl, f, theta, phi, e[0], e[1]);
+        ff_eval(model, fl, f, theta, phi + PI, e[2], e[3]);
+        return;
+    }
+    // The partner is (theta, phi + pi). The image of a direction is the direct radiation
+    // vector at its mirror in z = 0, with the horizontal components reversed, and the mirror of
+    // each of the two directions is the opposite of the other.
+    const double rhat2[3] = {-rhat[0], -rhat[1], rhat[2]};
+    cd N1[3], Nopp1[3], N2[3], Nopp2[3];
+    apot_pair(fl, rhat, k, N1, Nopp1);
+    apot_pair(fl, rhat2, k, N2, Nopp2);
+    const cd I1[3] = {-Nopp2[0], -Nopp2[1], Nopp2[2]}, I2[3] = {-Nopp1[0], -Nopp1[1], Nopp1[2]};
+    project(N1, ct, sp, cp, dt[0], dp[0]);
+    project(I1, ct, sp, cp, it[0], ip[0]);
+    project(N2, ct, -sp, -cp, dt[1], dp[1]);
+    project(I2, ct, -sp, -cp, it[1], ip[1]);
+    ground_far_field(model, k, w, st, ct, dt[0], dp[0], it[0], ip[0], e[0], e[1]);
+    ground_far_field(model, k, w, st, ct, dt[1], dp[1], it[1], ip[1], e[2], e[3]);
 }
 
 void ff_eval(const Model& model, const FSeg* fsegs, int count, double f, double theta, double phi, cd& eth, cd& eph) {

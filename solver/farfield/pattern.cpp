@@ -15,6 +15,7 @@ using cd = std::complex<double>;
 
 namespace {
 constexpr double FLOOR_DB = -300;  // reported for gains of 1e-30 or less
+constexpr double kTieRel = 1e-12;  // gains closer than this (relative) count as equal in the summary
 
 double to_db(double g) { return g > 1e-30 ? 10 * std::log10(g) : FLOOR_DB; }
 
@@ -39,15 +40,59 @@ struct GainEval {
         ff_eval(model, fl, f, th_deg * DEG, ph_deg * DEG, et, ep);
         return total_gain(et, ep, pin);
     }
+    // The gains at (th, ph) and at its partner of the given kind (ff_eval_pair).
+    void pair(FFPair kind, double th_deg, double ph_deg, double& g, double& g2) const {
+        cd e[4];
+        ff_eval_pair(model, fl, kind, f, th_deg * DEG, ph_deg * DEG, e);
+        g = total_gain(e[0], e[1], pin);
+        g2 = total_gain(e[2], e[3], pin);
+    }
 };
+
+// Half the number of azimuth steps when the steps split the circle into halves, so that
+// column j + half lies at phi + 180 deg; 0 otherwise.
+int azimuth_half(int nph, double dph) {
+    const double h = 180 / dph;
+    return h == std::floor(h) && nph - 1 == 2 * (int)h ? (int)h : 0;
+}
 
 struct PatCtx {
     const Model* model;
     const FSegLanes* fl;
     double f, pin, dth, dph;
-    int nph;
+    int nth, nph;
+    FFPair pair;  // how the rows' directions pair up (FF_PAIR_NONE: each alone)
+    int half;     // column of phi + 180 deg relative to phi
     float *gt, *gv, *gh, *gr, *gl;
 };
+
+// The five gains of grid point at from its far field.
+void store_gains(const PatCtx& c, size_t at, cd et, cd ep) {
+    if (!(c.pin > 0)) {
+        // No input power: every gain is undefined, so the grid shows its floor.
+        c.gt[at] = c.gv[at] = c.gh[at] = (float)FLOOR_DB;
+        if (c.gr) c.gr[at] = c.gl[at] = (float)FLOOR_DB;
+        return;
+    }
+    const double scale = FOUR_PI / TWO_ETA0 / c.pin;
+    const double pt = std::norm(et), pp = std::norm(ep);
+    c.gt[at] = (float)to_db((pt + pp) * scale);
+    c.gv[at] = (float)to_db(pt * scale);
+    c.gh[at] = (float)to_db(pp * scale);
+    if (c.gr) {
+        const cd J(0, 1);
+        const double r2 = std::sqrt(0.5);
+        cd er = (et + J * ep) * r2, el = (et - J * ep) * r2;
+        c.gr[at] = (float)to_db(std::norm(er) * scale);
+        c.gl[at] = (float)to_db(std::norm(el) * scale);
+    }
+}
+
+// Grid point (i2, j2) takes the gains of (i, j), the same direction.
+void copy_gains(const PatCtx& c, size_t to, size_t from) {
+    for (float* g : {c.gt, c.gv, c.gh, c.gr, c.gl})
+        if (g) g[to] = g[from];
+}
 }  // namespace
 
 void pat_row(int i, void* user);
@@ -71,17 +116,45 @@ double prad_integrate(const Model& model, const Mesh& mesh, double f, const cd* 
     const double u0 = ground_upper_only(model) ? 0.0 : -1.0;
     const double span = (1 - u0) / panels;
     std::vector<double> ring((size_t)nring);
-    par_for_each(nring, [&](int r) {
-        const int m = r / 16, i = r % 16;
-        const double th = std::acos(u0 + (GX[16][i] + m) * span);
-        double sum = 0;
-        for (int j = 0; j < nphi; j++) {
-            cd et, ep;
-            ff_eval(model, fl, f, th, 2 * PI * j / nphi, et, ep);
-            sum += (std::norm(et) + std::norm(ep)) / TWO_ETA0;
-        }
-        ring[(size_t)r] = sum;
-    });
+    auto theta = [&](int r) { return std::acos(u0 + (GX[16][r % 16] + r / 16) * span); };
+    auto power = [](const cd* e) { return (std::norm(e[0]) + std::norm(e[1])) / TWO_ETA0; };
+    const FFPair kind = ff_pair_kind(model);
+    if (kind == FF_PAIR_OPPOSITE) {
+        // On the whole sphere ring nring - 1 - r mirrors ring r through the centre (the nodes
+        // are symmetric about u = 0), so each direction's opposite lies on it, half a turn on.
+        par_for_each(nring / 2, [&](int r) {
+            const double th = theta(r);
+            double sum = 0, sum_opp = 0;
+            for (int j = 0; j < nphi; j++) {
+                cd e[4];
+                ff_eval_pair(model, fl, kind, f, th, 2 * PI * j / nphi, e);
+                sum += power(e);
+                sum_opp += power(e + 2);
+            }
+            ring[(size_t)r] = sum;
+            ring[(size_t)(nring - 1 - r)] = sum_opp;
+        });
+    } else {
+        par_for_each(nring, [&](int r) {
+            const double th = theta(r);
+            double sum = 0;
+            if (kind == FF_PAIR_AZIMUTH) {
+                // Over a ground each azimuth pairs with the one half a turn on.
+                for (int j = 0; j < nphi / 2; j++) {
+                    cd e[4];
+                    ff_eval_pair(model, fl, kind, f, th, 2 * PI * j / nphi, e);
+                    sum += power(e) + power(e + 2);
+                }
+            } else {
+                for (int j = 0; j < nphi; j++) {
+                    cd e[2];
+                    ff_eval(model, fl, f, th, 2 * PI * j / nphi, e[0], e[1]);
+                    sum += power(e);
+                }
+            }
+            ring[(size_t)r] = sum;
+        });
+    }
     double sum = 0;
     for (int r = 0; r < nring; r++) sum += ring[(size_t)r] * (GW[16][r % 16] * span) * (2 * PI / nphi);
     return sum;
@@ -94,39 +167,49 @@ void prad_record(const Model& model, const Mesh& mesh, const cd* currents, FreqS
 
 void pat_row(int i, void* user) {
     const PatCtx& c = *(const PatCtx*)user;
-    double th = i * c.dth * DEG;
-    bool ok = c.pin > 0;
-    double scale = ok ? FOUR_PI / TWO_ETA0 / c.pin : 0;
-    for (int j = 0; j < c.nph; j++) {
-        size_t at = (size_t)i * c.nph + j;
-        if (!ok) {
-            // No input power: every gain is undefined, so the grid shows its floor.
-            c.gt[at] = c.gv[at] = c.gh[at] = (float)FLOOR_DB;
-            if (c.gr) c.gr[at] = c.gl[at] = (float)FLOOR_DB;
-            continue;
+    const Model& m = *c.model;
+    auto at = [&](int row, int col) { return (size_t)row * c.nph + col; };
+    auto direction = [&](int row, int col, double& th, double& ph) {
+        th = row * c.dth * DEG;
+        ph = col * c.dph * DEG;
+    };
+    double th, ph;
+    if (c.pair == FF_PAIR_NONE) {
+        for (int j = 0; j < c.nph; j++) {
+            cd et = 0, ep = 0;
+            direction(i, j, th, ph);
+            if (c.pin > 0) ff_eval(m, *c.fl, c.f, th, ph, et, ep);
+            store_gains(c, at(i, j), et, ep);
         }
-        cd et, ep;
-        ff_eval(*c.model, *c.fl, c.f, th, j * c.dph * DEG, et, ep);
-        double pt = std::norm(et), pp = std::norm(ep);
-        c.gt[at] = (float)to_db((pt + pp) * scale);
-        c.gv[at] = (float)to_db(pt * scale);
-        c.gh[at] = (float)to_db(pp * scale);
-        if (c.gr) {
-            const cd J(0, 1);
-            const double r2 = std::sqrt(0.5);
-            cd er = (et + J * ep) * r2, el = (et - J * ep) * r2;
-            c.gr[at] = (float)to_db(std::norm(er) * scale);
-            c.gl[at] = (float)to_db(std::norm(el) * scale);
-        }
+        return;
     }
+    // Paired: column j + half lies half a turn on, and the last column (360 deg) repeats the
+    // first. In free space row i carries row nth - 1 - i, its mirror through the centre, along
+    // (the middle row pairs with itself); over a ground each row pairs within itself.
+    const int i2 = c.pair == FF_PAIR_OPPOSITE ? c.nth - 1 - i : i;
+    const int ncol = i2 == i ? c.half : 2 * c.half;
+    for (int j = 0; j < ncol; j++) {
+        const int j2 = (j + c.half) % (2 * c.half);
+        cd e[4] = {};
+        direction(i, j, th, ph);
+        if (c.pin > 0) ff_eval_pair(m, *c.fl, c.pair, c.f, th, ph, e);
+        store_gains(c, at(i, j), e[0], e[1]);
+        store_gains(c, at(i2, j2), e[2], e[3]);
+    }
+    copy_gains(c, at(i, 2 * c.half), at(i, 0));
+    if (i2 != i) copy_gains(c, at(i2, 2 * c.half), at(i2, 0));
 }
 
 void pattern_grid(const Model& model, const Mesh& mesh, double f, const cd* currents, double pin, int nth, int nph,
                   double dth, double dph, float* gt, float* gv, float* gh, float* gr, float* gl) {
     if (nth <= 0 || nph <= 0) return;
     const FSegLanes fl = fseg_lanes_of(mesh, currents);
-    PatCtx c{&model, &fl, f, pin, dth, dph, nph, gt, gv, gh, gr, gl};
-    par_for(nth, pat_row, &c);
+    PatCtx c{&model, &fl, f, pin, dth, dph, nth, nph, ff_pair_kind(model), azimuth_half(nph, dph), gt, gv, gh, gr, gl};
+    // Pairs need the opposite column on every row, and in free space the mirror row too.
+    const double rows = 180 / dth;
+    if (c.half == 0 || (c.pair == FF_PAIR_OPPOSITE && !(rows == std::floor(rows) && nth - 1 == (int)rows)))
+        c.pair = FF_PAIR_NONE;
+    par_for(c.pair == FF_PAIR_OPPOSITE ? (nth + 1) / 2 : nth, pat_row, &c);
 }
 
 void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* currents, double pin, FreqSolution& sol,
@@ -152,8 +235,11 @@ void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* c
     // The gains of each stage are evaluated in parallel into a table and then taken in scan
     // order, so the result is the one of a plain scan for any thread count.
     double best = -1, bth = 0, bph = 0;
+    // Gains equal but for rounding tie: a symmetric antenna's equal maxima differ in their last
+    // digits from one machine's arithmetic (vector width, fused multiply-adds) to another's,
+    // and which of them wins decides the beam widths measured around it.
     auto take = [&](double g, double th, double ph) {
-        if (g > best) {
+        if (g > best + kTieRel * std::fabs(best)) {
             best = g;
             bth = th;
             bph = ph;
@@ -165,8 +251,18 @@ void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* c
     int nrow = 0;
     while (5.0 * nrow <= thlim + 1e-9 && !(upper && 5.0 * nrow > 89.9)) nrow++;
     std::vector<double> coarse((size_t)nrow * 72);
-    par_for_each(nrow, [&](int i) {
-        for (int j = 0; j < 72; j++) coarse[(size_t)i * 72 + j] = gain(5.0 * i, 5.0 * j);
+    // Directions in pairs that share their segment sums: on the whole sphere a direction and
+    // its opposite (row nrow - 1 - i, half a turn on), over a ground the two halves of a row.
+    const FFPair kind = ff_pair_kind(model);
+    const bool opposite = kind == FF_PAIR_OPPOSITE && nrow == 37;
+    par_for_each(opposite ? (nrow + 1) / 2 : nrow, [&](int i) {
+        const int i2 = opposite ? nrow - 1 - i : i;
+        const int ncol = (kind == FF_PAIR_NONE) ? 0 : i2 == i ? 36 : 72;
+        for (int j = 0; j < ncol; j++)
+            gain.pair(opposite ? kind : FF_PAIR_AZIMUTH, 5.0 * i, 5.0 * j, coarse[(size_t)i * 72 + j],
+                      coarse[(size_t)i2 * 72 + (j + 36) % 72]);
+        if (kind == FF_PAIR_NONE)
+            for (int j = 0; j < 72; j++) coarse[(size_t)i * 72 + j] = gain(5.0 * i, 5.0 * j);
     });
     for (int i = 0; i < nrow; i++)
         for (int j = 0; j < 72; j++) take(coarse[(size_t)i * 72 + j], 5.0 * i, 5.0 * j);

@@ -248,6 +248,72 @@ TEST(FarField, RadiationVectorIsTheIntegralOfTheSegmentCurrents) {
             for (int c = 0; c < 3; c++)
                 EXPECT_LT(std::abs(got[c] - want[c]), 1e-13 * scale)
                     << "direction " << d0[0] << " " << d0[1] << " " << d0[2] << " image " << image << " component " << c;
+            if (image) continue;
+            // The paired evaluation gives this direction's vector and the opposite one's, which
+            // the same rule with -rhat must reproduce.
+            cd want_opp[3] = {0, 0, 0};
+            for (int s = 0; s < an.mesh.nseg; s++) {
+                const FSeg& f = fs[s];
+                cd integral = 0;
+                for (int q = 0; q < 16; q++) {
+                    const double t = GX[16][q];
+                    double ph = 0;
+                    for (int c = 0; c < 3; c++) ph -= rhat[c] * (f.a[c] + t * f.len * f.dir[c]);
+                    integral += GW[16][q] * f.len * (f.i_const + t * f.i_lin) * std::polar(1.0, K * ph);
+                }
+                for (int c = 0; c < 3; c++) want_opp[c] += f.dir[c] * integral;
+            }
+            cd pair[3], opp[3];
+            apot_pair(fl, rhat, K, pair, opp);
+            for (int c = 0; c < 3; c++) {
+                EXPECT_LT(std::abs(pair[c] - want[c]), 1e-13 * scale) << "paired, component " << c;
+                EXPECT_LT(std::abs(opp[c] - want_opp[c]), 1e-13 * scale) << "opposite, component " << c;
+            }
+        }
+    }
+    delete[] fs;
+}
+
+TEST(FarField, PairedDirectionsGiveTheFieldsOfEachAlone) {
+    // Two directions evaluated together (a direction and its opposite in free space; a
+    // direction and its azimuth + 180 deg over a ground, whose images are each other's
+    // opposite) against each evaluated on its own, over every ground that pairs them.
+    Antenna an = slanted(12);
+    Model real = ground_model(GND_REAL);
+    real.gnd_eps = 13;
+    real.gnd_sigma = 0.005;
+    Model grounded = ground_model(GND_PCB);
+    grounded.pcb_eps = 4.4;
+    grounded.pcb_tand = 0.02;
+    grounded.pcb_h = 0.0016;
+    grounded.pcb_gnd = 1;
+    Model board = grounded;
+    board.pcb_gnd = 0;
+    const struct {
+        const char* name;
+        Model m;
+        FFPair kind;
+    } cases[] = {{"free space", ground_model(GND_FREE), FF_PAIR_OPPOSITE},
+                 {"perfect ground", ground_model(GND_PERFECT), FF_PAIR_AZIMUTH},
+                 {"real ground", real, FF_PAIR_AZIMUTH},
+                 {"board on a ground plane", grounded, FF_PAIR_AZIMUTH},
+                 {"board without ground plane", board, FF_PAIR_NONE}};
+    FSeg* fs = fseg_build(an.mesh, an.cur.data());
+    const FSegLanes fl = fseg_lanes(fs, an.mesh.nseg);
+    for (const auto& c : cases) {
+        ASSERT_EQ(ff_pair_kind(c.m), c.kind) << c.name;
+        for (const auto& dir : DIRS) {
+            const double th = dir[0] * DEG, ph = dir[1] * DEG;
+            cd e[4];
+            ff_eval_pair(c.m, fl, c.kind, F, th, ph, e);
+            const double th2 = c.kind == FF_PAIR_OPPOSITE ? PI - th : th, ph2 = ph + PI;
+            cd want[4];
+            ff_eval(c.m, fl, F, th, ph, want[0], want[1]);
+            ff_eval(c.m, fl, F, th2, ph2, want[2], want[3]);
+            const double scale = std::sqrt(std::norm(want[0]) + std::norm(want[1]) + std::norm(want[2]) + std::norm(want[3]));
+            for (int i = 0; i < 4; i++)
+                EXPECT_LT(std::abs(e[i] - want[i]), 1e-12 * scale)
+                    << c.name << ", theta " << dir[0] << " phi " << dir[1] << ", component " << i;
         }
     }
     delete[] fs;

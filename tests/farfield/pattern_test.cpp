@@ -73,6 +73,23 @@ TEST(PatternSummary, HalfWaveDipoleInFreeSpace) {
     EXPECT_EQ(s.bwel, 2 * el);
 }
 
+TEST(PatternSummary, EqualMaximaKeepTheFirstScannedWhateverTheRounding) {
+    // A dipole along y has its maximum all round the xz plane; the gains there differ only in
+    // their last digits, which vary with the machine's arithmetic, and the summary must still
+    // keep the first direction scanned, the zenith. With the back direction on the same circle
+    // and the zenith's azimuth cut a single point, nothing drops by 3 dB.
+    for (int nseg : {31, 32}) {
+        const double c[3] = {0.01, 0.02, -0.03}, d[3] = {0, 1, 0};
+        Antenna an = sin_dipole(c, d, 0.5, nseg);
+        Model fs;
+        Summary s = summarise(fs, an, prad(fs, an));
+        EXPECT_NEAR(s.ps.gmax, 2.1506, 0.01) << nseg;
+        EXPECT_EQ(s.ps.thmax, 0) << nseg;
+        EXPECT_EQ(s.ps.phmax, 0) << nseg;
+        EXPECT_EQ(s.bwaz, 360) << nseg;
+    }
+}
+
 TEST(PatternSummary, MonopoleOnPerfectGroundStaysAboveHorizon) {
     const double c[3] = {0, 0, 0}, d[3] = {0, 0, 1};
     Antenna mono = sin_monopole(0.25, 16), dip = sin_dipole(c, d, 0.5, 32);
