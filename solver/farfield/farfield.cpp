@@ -38,10 +38,13 @@ constexpr double RUN_ULPS = 16;
 
 FSegLanes fseg_lanes(const FSeg* fsegs, int count) {
     FSegLanes fl;
-    fl.count = count > 0 ? count : 0;
+    count = count > 0 ? count : 0;
+    // Padded with empty segments (no length, no current) to whole groups of four lanes, so that
+    // no segment is left for the scalar path; they add exact zeros.
+    fl.count = (count + 3) / 4 * 4;
     for (auto* v : {&fl.dx, &fl.dy, &fl.dz, &fl.len, &fl.ax, &fl.ay, &fl.az, &fl.ar, &fl.ai, &fl.br, &fl.bi})
-        v->resize((size_t)fl.count);
-    for (int s = 0; s < fl.count; s++) {
+        v->assign((size_t)fl.count, 0.0);
+    for (int s = 0; s < count; s++) {
         const FSeg& f = fsegs[s];
         fl.dx[s] = f.dir[0];
         fl.dy[s] = f.dir[1];
