@@ -139,8 +139,9 @@ inline void apot_seg_opposite(const FSegLanes& f, int s, const double rhat[3], d
 }
 
 // The radiation vector's sums over segments, L segments per step in vector lanes (V and U
-// of L doubles and L unsigned integers); groups with huge phases (or NaN) and the last
-// count mod L segments go through apot_seg. Real arithmetic throughout: the pattern grid,
+// of L doubles and L unsigned integers); groups with huge phases (or NaN), and segments past
+// the last whole group (none in records padded by fseg_lanes), go through apot_seg. Real
+// arithmetic throughout: the pattern grid,
 // the power integral and the summary spend nearly all their time here. With Opposite the
 // radiation vector at -rhat comes out too (into M): there every segment's phase and shape
 // integrals are the complex conjugates of those at rhat, so it costs a few more
