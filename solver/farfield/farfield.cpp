@@ -154,8 +154,7 @@ struct ApotLanes {
         constexpr int L = sizeof(V) / sizeof(double);
         const int count = f.count;
         const V zero = {};
-        V nxr = zero, nxi = zero, nyr = zero, nyi = zero, nzr = zero, nzi = zero;
-        V mxr = zero, mxi = zero, myr = zero, myi = zero, mzr = zero, mzi = zero;
+        LaneAcc<V> n, m;  // at rhat and at -rhat
         NAcc rest, rest_m;
         // Shape integrals once per run where the runs are long enough to pay for the table. A
         // few runs keep it on the stack: this is called once per direction, tens of thousands of
@@ -217,52 +216,51 @@ struct ApotLanes {
             const V qr = ar * f0r - ai * f0i + br * f1r - bi * f1i;
             const V qi = ar * f0i + ai * f0r + br * f1i + bi * f1r;
             const V w = sig * L_;
-            const V sr = w * (cp * qr - sp * qi), si = w * (cp * qi + sp * qr);
-            nxr += sr * dx;
-            nxi += si * dx;
-            nyr += sr * dy;
-            nyi += si * dy;
-            nzr += sr * dz;
-            nzi += si * dz;
+            n.add(w * (cp * qr - sp * qi), w * (cp * qi + sp * qr), dx, dy, dz);
             if constexpr (Opposite) {
                 // At -rhat: F0, F1 and the phase factor conjugated.
                 const V mr = ar * f0r + ai * f0i + br * f1r + bi * f1i;
                 const V mi = ai * f0r - ar * f0i + bi * f1r - br * f1i;
-                const V tr = w * (cp * mr + sp * mi), ti = w * (cp * mi - sp * mr);
-                mxr += tr * dx;
-                mxi += ti * dx;
-                myr += tr * dy;
-                myi += ti * dy;
-                mzr += tr * dz;
-                mzi += ti * dz;
+                m.add(w * (cp * mr + sp * mi), w * (cp * mi - sp * mr), dx, dy, dz);
             }
         }
         for (; s < count; s++) {
             apot_seg(f, s, rhat, k, zs, sig, rest);
             if constexpr (Opposite) apot_seg_opposite(f, s, rhat, k, zs, sig, rest_m);
         }
-        sum_lanes(rest, nxr, nxi, nyr, nyi, nzr, nzi, N);
-        if constexpr (Opposite) sum_lanes(rest_m, mxr, mxi, myr, myi, mzr, mzi, M);
+        n.sum(rest, N);
+        if constexpr (Opposite) m.sum(rest_m, M);
     }
 
-    // The lanes' sums and the rest's, as three complex components.
+    // A radiation vector's six real sums, lane by lane.
     template <class V>
-    static inline __attribute__((always_inline)) void sum_lanes(const NAcc& rest, V xr, V xi, V yr, V yi, V zr, V zi,
-                                                                cd N[3]) {
-        constexpr int L = sizeof(V) / sizeof(double);
-        double sum[6] = {rest.xr, rest.xi, rest.yr, rest.yi, rest.zr, rest.zi};
-        for (int l = 0; l < L; l++) {
-            sum[0] += xr[l];
-            sum[1] += xi[l];
-            sum[2] += yr[l];
-            sum[3] += yi[l];
-            sum[4] += zr[l];
-            sum[5] += zi[l];
+    struct LaneAcc {
+        V xr{}, xi{}, yr{}, yi{}, zr{}, zi{};
+        // Adds the term (sr + j si) along (dx, dy, dz).
+        inline __attribute__((always_inline)) void add(V sr, V si, V dx, V dy, V dz) {
+            xr += sr * dx;
+            xi += si * dx;
+            yr += sr * dy;
+            yi += si * dy;
+            zr += sr * dz;
+            zi += si * dz;
         }
-        N[0] = cd(sum[0], sum[1]);
-        N[1] = cd(sum[2], sum[3]);
-        N[2] = cd(sum[4], sum[5]);
-    }
+        // The lanes' sums and the rest's, as three complex components.
+        inline __attribute__((always_inline)) void sum(const NAcc& rest, cd N[3]) const {
+            double s[6] = {rest.xr, rest.xi, rest.yr, rest.yi, rest.zr, rest.zi};
+            for (unsigned l = 0; l < sizeof(V) / sizeof(double); l++) {
+                s[0] += xr[l];
+                s[1] += xi[l];
+                s[2] += yr[l];
+                s[3] += yi[l];
+                s[4] += zr[l];
+                s[5] += zi[l];
+            }
+            N[0] = cd(s[0], s[1]);
+            N[1] = cd(s[2], s[3]);
+            N[2] = cd(s[4], s[5]);
+        }
+    };
 };
 
 using ApotFn = void (*)(const FSegLanes&, const double*, double, double, double, cd*, cd*);

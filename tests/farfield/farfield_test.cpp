@@ -32,6 +32,17 @@ Model ground_model(int kind) {
     return m;
 }
 
+// A printed board of relative permittivity eps and loss tangent tand, h thick, with or
+// without a ground plane under it.
+Model board_model(double eps, double tand, double h, int gnd) {
+    Model m = ground_model(GND_PCB);
+    m.pcb_eps = eps;
+    m.pcb_tand = tand;
+    m.pcb_h = h;
+    m.pcb_gnd = gnd;
+    return m;
+}
+
 // A slanted, off-centre half-wave wire: radiates both polarisations in most directions.
 Antenna slanted(int nseg) {
     const double c[3] = {0.05, -0.1, 0.45};
@@ -169,15 +180,9 @@ TEST(FarField, PrintedBoardLimits) {
     Antenna an = slanted(12);
     Model fs, pg = ground_model(GND_PERFECT);
     // An air board without ground plane is invisible, above and below.
-    Model air = ground_model(GND_PCB);
-    air.pcb_eps = 1;
-    air.pcb_h = 0.0016;
+    Model air = board_model(1, 0, 0.0016, 0);
     // A vanishing board on a ground plane is the ground plane.
-    Model thin = ground_model(GND_PCB);
-    thin.pcb_eps = 4.4;
-    thin.pcb_tand = 0.02;
-    thin.pcb_h = 1e-10;
-    thin.pcb_gnd = 1;
+    Model thin = board_model(4.4, 0.02, 1e-10, 1);
     for (const auto& dir : DIRS) {
         for (double th : {dir[0], 180 - dir[0]}) {
             Field ea = field(air, an, th, dir[1]), ef = field(fs, an, th, dir[1]);
@@ -282,13 +287,7 @@ TEST(FarField, PairedDirectionsGiveTheFieldsOfEachAlone) {
     Model real = ground_model(GND_REAL);
     real.gnd_eps = 13;
     real.gnd_sigma = 0.005;
-    Model grounded = ground_model(GND_PCB);
-    grounded.pcb_eps = 4.4;
-    grounded.pcb_tand = 0.02;
-    grounded.pcb_h = 0.0016;
-    grounded.pcb_gnd = 1;
-    Model board = grounded;
-    board.pcb_gnd = 0;
+    Model grounded = board_model(4.4, 0.02, 0.0016, 1), board = board_model(4.4, 0.02, 0.0016, 0);
     const struct {
         const char* name;
         Model m;
