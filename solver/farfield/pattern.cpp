@@ -88,7 +88,7 @@ void store_gains(const PatCtx& c, size_t at, cd et, cd ep) {
     }
 }
 
-// Grid point (i2, j2) takes the gains of (i, j), the same direction.
+// Grid point `to` takes the gains of grid point `from`, which is the same direction.
 void copy_gains(const PatCtx& c, size_t to, size_t from) {
     for (float* g : {c.gt, c.gv, c.gh, c.gr, c.gl})
         if (g) g[to] = g[from];
@@ -235,9 +235,10 @@ void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* c
     // The gains of each stage are evaluated in parallel into a table and then taken in scan
     // order, so the result is the one of a plain scan for any thread count.
     double best = -1, bth = 0, bph = 0;
-    // Gains equal but for rounding tie: a symmetric antenna's equal maxima differ in their last
-    // digits from one machine's arithmetic (vector width, fused multiply-adds) to another's,
-    // and which of them wins decides the beam widths measured around it.
+    // Gains that differ only by rounding count as a tie: a symmetric antenna's equal maxima
+    // differ in their last digits from one machine's arithmetic (vector width, fused
+    // multiply-adds) to another's, and which of them wins decides the beam widths measured
+    // around it.
     auto take = [&](double g, double th, double ph) {
         if (g > best + kTieRel * std::fabs(best)) {
             best = g;

@@ -11,11 +11,11 @@
 // is integrated panel by panel when it decays faster than it oscillates, and
 // otherwise half-period by half-period with the partial sums extrapolated by
 // Wynn's epsilon algorithm (integration then summation, K. A. Michalski, IEEE
-// Trans. AP-46, 1998) once the ground's reflection coefficients have settled. Every integrand carries the quasi-static image term
-// N e^(-lambda z) with the opposite sign, which cancels the slowly decaying
-// large-lambda part; its exact integral is added back in closed form. The integrand's parts
-// are in somm_integrand.h; what the nodes of a table share across height sums is in
-// somm_share.h.
+// Trans. AP-46, 1998) once the ground's reflection coefficients have settled. Every
+// integrand carries the quasi-static image term N e^(-lambda z) with the opposite sign,
+// which cancels the slowly decaying large-lambda part; its exact integral is added back in
+// closed form. The integrand's parts are in somm_integrand.h; what the nodes of a table share
+// across height sums is in somm_share.h.
 #include "ground/somm_integrals.h"
 
 #include <algorithm>
@@ -99,7 +99,6 @@ void tail_panel(const SommParams& p, double start, double len, cd acc[SOMM_NVAL]
     }
 }
 
-
 // Oscillating tail from lambda0 on: intervals of one half period P, partial sums
 // extrapolated until two estimates two intervals apart agree, or lambda_end is passed.
 void tail_extrapolated(const SommParams& p, double lambda0, double P, double lambda_end, cd acc[SOMM_NVAL],
@@ -136,7 +135,6 @@ void tail_extrapolated(const SommParams& p, double lambda0, double P, double lam
     for (int c = 0; c < SOMM_NVAL; c++) wynn(e1[c], sums[c], kMaxSums);
     add_scaled(acc, e1, 1.0);
 }
-
 
 // The path's shape, fixed by the ground and the frequency: ellipse end a, and for the slabs
 // the inverse thickness H that limits the tail's steps up to lfine; the branch points k0 and k1
@@ -283,7 +281,6 @@ std::vector<EllipsePoint> ellipse_points(const Path& path, double b, int cycles)
     return pts;
 }
 
-
 // Up to kRow nodes of one height sum.
 constexpr int kRow = 32;
 
@@ -357,7 +354,6 @@ void row(const SommParams& p0, const Path& path, const double* rho, int count, c
 
     for (int k = 0; k < count; k++) closed_forms(p0.nimg, rho[k], z, acc + SOMM_NVAL * k, out + SOMM_NVAL * k);
 }
-
 
 // The integrand's inputs and the path's shape for a ground at one frequency.
 void setup(double k0, cd epsc, int form, double h, SommParams& p, Path& path) {

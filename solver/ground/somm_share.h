@@ -52,7 +52,7 @@ public:
 
     // J0, J1 and J1(x)/x at distance rho over the points of an ellipse (its address names it).
     const somm_integrand::Bessel3<std::complex<double>>* ellipse_bessel(const std::vector<EllipsePoint>& pts,
-                                                                      double rho, ShareBudget& budget);
+                                                                        double rho, ShareBudget& budget);
 
 private:
     static constexpr size_t kChunk = 64, kMaxChunks = 32;

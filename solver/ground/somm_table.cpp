@@ -129,8 +129,8 @@ void tab_node(int r, void* blocks_record) {
         }
     if (!any) return;
     std::vector<cd> I((size_t)ni * nj * SOMM_NVAL);
-    somm_integrals_grid(t.k0, t.eps, t.slab_form, t.thickness, &t.rho_nodes[(size_t)i0], ni, &t.z_nodes[(size_t)j0],
-                        nj, want.data(), I.data(), b.share, i0);
+    somm_integrals_grid(t.k0, t.eps, t.slab_form, t.thickness, &t.rho_nodes[(size_t)i0], ni, &t.z_nodes[(size_t)j0], nj,
+                        want.data(), I.data(), b.share, i0);
     for (int j = 0; j < nj; j++)
         for (int i = 0; i < ni; i++)
             if (want[(size_t)j * ni + i]) store_node(t, i0 + i, j0 + j, &I[((size_t)j * ni + i) * SOMM_NVAL]);

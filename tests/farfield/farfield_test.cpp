@@ -309,7 +309,8 @@ TEST(FarField, PairedDirectionsGiveTheFieldsOfEachAlone) {
             cd want[4];
             ff_eval(c.m, fl, F, th, ph, want[0], want[1]);
             ff_eval(c.m, fl, F, th2, ph2, want[2], want[3]);
-            const double scale = std::sqrt(std::norm(want[0]) + std::norm(want[1]) + std::norm(want[2]) + std::norm(want[3]));
+            const double scale =
+                std::sqrt(std::norm(want[0]) + std::norm(want[1]) + std::norm(want[2]) + std::norm(want[3]));
             for (int i = 0; i < 4; i++)
                 EXPECT_LT(std::abs(e[i] - want[i]), 1e-12 * scale)
                     << c.name << ", theta " << dir[0] << " phi " << dir[1] << ", component " << i;
