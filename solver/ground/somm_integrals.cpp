@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "common/cmul.h"
@@ -387,6 +388,7 @@ void somm_integrals_row(double k0, cd epsc, int form, double h, const double* rh
     SommShare share(0);
     for (int first = 0; first < count; first += kRow)
         row(p, path, rho + first, std::min(kRow, count - first), out + (size_t)SOMM_NVAL * first, share, nullptr);
+    if (share.failed) throw std::bad_alloc();
 }
 
 void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* rho, int nrho, const double* z, int nz,
@@ -422,6 +424,7 @@ void somm_integrals_grid(double k0, cd epsc, int form, double h, const double* r
                 for (int c = 0; c < SOMM_NVAL; c++) o[(size_t)idx[k] * SOMM_NVAL + c] = res[SOMM_NVAL * k + c];
         }
     }
+    if (own && own->failed) throw std::bad_alloc();
 }
 
 void somm_integrals(double k0, cd epsc, int form, double h, double rho, double z, cd out[SOMM_NVAL]) {

@@ -45,7 +45,8 @@ std::shared_ptr<SommShare> somm_share(int nrho);
 // others are left alone. Nodes of one height sum share the factors of their integrands, nodes
 // of one distance the Bessel functions of their ellipse and their tails' panels, within the call
 // or, given share, with every call that uses it (rho[i] is then its distance share_first + i);
-// each value equals what somm_integrals gives for its node.
+// each value equals what somm_integrals gives for its node. Without memory for its shared
+// values the call throws std::bad_alloc, or, given share, marks that share failed.
 void somm_integrals_grid(double k0, std::complex<double> epsc, int form, double h, const double* rho, int nrho,
                          const double* z, int nz, const char* want, std::complex<double>* out,
                          SommShare* share = nullptr, int share_first = 0);

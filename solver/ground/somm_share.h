@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "ground/somm_integrand.h"
@@ -79,13 +80,21 @@ struct SommShare {
     explicit SommShare(int nrho);
 
     // The points of the ellipse of minor axis b spanning `cycles` half periods, made by make()
-    // the first time; they stay in place for the share's life.
+    // the first time; they stay in place for the share's life. Without memory for them the
+    // share is marked failed (a worker must not throw) and no points come back: whoever owns
+    // the share then discards what was computed with it.
     template <class Make>
     const std::vector<EllipsePoint>& points(double b, int cycles, Make make) {
         std::lock_guard<std::mutex> lock(m);
         for (const Shape& e : shapes)
             if (e.b == b && e.cycles == cycles) return e.pts;
-        shapes.push_back({b, cycles, make()});
+        try {
+            shapes.push_back({b, cycles, make()});
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            static const std::vector<EllipsePoint> none;
+            return none;
+        }
         return shapes.back().pts;
     }
 
@@ -98,4 +107,5 @@ struct SommShare {
     std::deque<Shape> shapes;  // a deque keeps the points' address as shapes are added
     std::unique_ptr<DistanceShare[]> dist;
     ShareBudget budget;
+    std::atomic<bool> failed{false};  // some node could not get the memory it needed
 };

@@ -16,6 +16,7 @@
 #include "common/constants.h"
 #include "common/gauss.h"
 #include "common/parallel.h"
+#include "ground/somm_share.h"
 #include "ground/spectral.h"
 
 using cd = std::complex<double>;
@@ -120,7 +121,15 @@ void tab_node(int r, void* blocks_record) {
     // Blocks of the lowest height sums, whose tails are the longest, come first.
     const int i0 = (r % b.nrho_blocks) * kBlockRho, j0 = (r / b.nrho_blocks) * b.zspan;
     const int ni = std::min(kBlockRho, t.nrho - i0), nj = std::min(b.zspan, t.nz - j0);
-    std::vector<char> want((size_t)ni * nj);
+    std::vector<char> want;
+    std::vector<cd> I;
+    try {
+        want.resize((size_t)ni * nj);
+        I.resize((size_t)ni * nj * SOMM_NVAL);
+    } catch (const std::bad_alloc&) {
+        b.share->failed = true;  // a worker must not throw; the build gives up
+        return;
+    }
     bool any = false;
     for (int j = 0; j < nj; j++)
         for (int i = 0; i < ni; i++) {
@@ -128,7 +137,6 @@ void tab_node(int r, void* blocks_record) {
             any = any || want[(size_t)j * ni + i];
         }
     if (!any) return;
-    std::vector<cd> I((size_t)ni * nj * SOMM_NVAL);
     somm_integrals_grid(t.k0, t.eps, t.slab_form, t.thickness, &t.rho_nodes[(size_t)i0], ni, &t.z_nodes[(size_t)j0], nj,
                         want.data(), I.data(), b.share, i0);
     for (int j = 0; j < nj; j++)
@@ -208,6 +216,10 @@ SommTable* somm_table(double f, cd epsc, int form, double thickness, double rhom
     blocks.zspan = std::clamp((t->nz * blocks.nrho_blocks + ntask - 1) / ntask, 1, t->nz);
     const int nz_blocks = (t->nz + blocks.zspan - 1) / blocks.zspan;
     par_for(nz_blocks * blocks.nrho_blocks, tab_node, &blocks);
+    if (share->failed) {
+        delete t;  // some nodes could not be computed for want of memory
+        return nullptr;
+    }
     return t;
 }
 
