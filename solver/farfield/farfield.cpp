@@ -283,30 +283,44 @@ void apot(const FSeg* fsegs, int count, const double rhat[3], double k, int imag
     apot(fseg_lanes(fsegs, count), rhat, k, image, N);
 }
 
-void ff_eval(const Model& model, const FSegLanes& fl, double f, double theta, double phi, cd& eth, cd& eph) {
-    double w = 2 * PI * f;
-    double k = w / C0;
-    double st = std::sin(theta), ct = std::cos(theta);
-    double sp = std::sin(phi), cp = std::cos(phi);
-    double rhat[3] = {st * cp, st * sp, ct};
-    const cd C = cd(0, -w * MU0 / FOUR_PI);
+namespace {
 
-    // Transverse components of a radiation vector, scaled to r*E.
-    auto project = [&](const cd N[3], cd& et, cd& ep) {
-        et = C * (ct * cp * N[0] + ct * sp * N[1] - st * N[2]);
-        ep = C * (-sp * N[0] + cp * N[1]);
-    };
-
-    cd N[3];
-    apot(fl, rhat, k, 0, N);
-    cd dt, dp;
-    project(N, dt, dp);
-    cd it = 0, ip = 0;
-    if (ground_far_image(model, ct)) {
-        apot(fl, rhat, k, 1, N);
-        project(N, it, ip);
+// A direction's wavenumber, angles and unit vector, and the scale from a radiation vector to r*E.
+struct FarFrame {
+    double w, k, st, ct, sp, cp;
+    double rhat[3];
+    cd C;
+    FarFrame(double f, double theta, double phi)
+        : w(2 * PI * f),
+          k(w / C0),
+          st(std::sin(theta)),
+          ct(std::cos(theta)),
+          sp(std::sin(phi)),
+          cp(std::cos(phi)),
+          rhat{st * cp, st * sp, ct},
+          C(0, -w * MU0 / FOUR_PI) {}
+    // Transverse components of radiation vector N, scaled to r*E, in the direction of polar
+    // cosine ct_ and azimuth (sp_, cp_) that shares this one's polar sine.
+    void project(const cd N[3], double ct_, double sp_, double cp_, cd& et, cd& ep) const {
+        et = C * (ct_ * cp_ * N[0] + ct_ * sp_ * N[1] - st * N[2]);
+        ep = C * (-sp_ * N[0] + cp_ * N[1]);
     }
-    ground_far_field(model, k, w, st, ct, dt, dp, it, ip, eth, eph);
+};
+
+}  // namespace
+
+void ff_eval(const Model& model, const FSegLanes& fl, double f, double theta, double phi, cd& eth, cd& eph) {
+    const FarFrame d(f, theta, phi);
+    cd N[3];
+    apot(fl, d.rhat, d.k, 0, N);
+    cd dt, dp;
+    d.project(N, d.ct, d.sp, d.cp, dt, dp);
+    cd it = 0, ip = 0;
+    if (ground_far_image(model, d.ct)) {
+        apot(fl, d.rhat, d.k, 1, N);
+        d.project(N, d.ct, d.sp, d.cp, it, ip);
+    }
+    ground_far_field(model, d.k, d.w, d.st, d.ct, dt, dp, it, ip, eth, eph);
 }
 
 FFPair ff_pair_kind(const Model& model) {
@@ -316,24 +330,17 @@ FFPair ff_pair_kind(const Model& model) {
 }
 
 void ff_eval_pair(const Model& model, const FSegLanes& fl, FFPair kind, double f, double theta, double phi, cd e[4]) {
-    const double w = 2 * PI * f, k = w / C0;
-    const double st = std::sin(theta), ct = std::cos(theta);
-    const double sp = std::sin(phi), cp = std::cos(phi);
-    const double rhat[3] = {st * cp, st * sp, ct};
-    const cd C = cd(0, -w * MU0 / FOUR_PI);
-    auto project = [&](const cd N[3], double ct_, double sp_, double cp_, cd& et, cd& ep) {
-        et = C * (ct_ * cp_ * N[0] + ct_ * sp_ * N[1] - st * N[2]);
-        ep = C * (-sp_ * N[0] + cp_ * N[1]);
-    };
+    const FarFrame d(f, theta, phi);
+    const double ct = d.ct, sp = d.sp, cp = d.cp;
     cd dt[2], dp[2], it[2] = {0, 0}, ip[2] = {0, 0};
     if (kind == FF_PAIR_OPPOSITE) {
         // The partner (pi - theta, phi + pi) is the opposite direction.
         cd N[3], Nopp[3];
-        apot_pair(fl, rhat, k, N, Nopp);
-        project(N, ct, sp, cp, dt[0], dp[0]);
-        project(Nopp, -ct, -sp, -cp, dt[1], dp[1]);
-        ground_far_field(model, k, w, st, ct, dt[0], dp[0], it[0], ip[0], e[0], e[1]);
-        ground_far_field(model, k, w, st, -ct, dt[1], dp[1], it[1], ip[1], e[2], e[3]);
+        apot_pair(fl, d.rhat, d.k, N, Nopp);
+        d.project(N, ct, sp, cp, dt[0], dp[0]);
+        d.project(Nopp, -ct, -sp, -cp, dt[1], dp[1]);
+        ground_far_field(model, d.k, d.w, d.st, ct, dt[0], dp[0], it[0], ip[0], e[0], e[1]);
+        ground_far_field(model, d.k, d.w, d.st, -ct, dt[1], dp[1], it[1], ip[1], e[2], e[3]);
         return;
     }
     if (kind != FF_PAIR_AZIMUTH || !ground_far_image(model, ct)) {
@@ -344,17 +351,17 @@ void ff_eval_pair(const Model& model, const FSegLanes& fl, FFPair kind, double f
     // The partner is (theta, phi + pi). The image of a direction is the direct radiation
     // vector at its mirror in z = 0, with the horizontal components reversed, and the mirror of
     // each of the two directions is the opposite of the other.
-    const double rhat2[3] = {-rhat[0], -rhat[1], rhat[2]};
+    const double rhat2[3] = {-d.rhat[0], -d.rhat[1], d.rhat[2]};
     cd N1[3], Nopp1[3], N2[3], Nopp2[3];
-    apot_pair(fl, rhat, k, N1, Nopp1);
-    apot_pair(fl, rhat2, k, N2, Nopp2);
+    apot_pair(fl, d.rhat, d.k, N1, Nopp1);
+    apot_pair(fl, rhat2, d.k, N2, Nopp2);
     const cd I1[3] = {-Nopp2[0], -Nopp2[1], Nopp2[2]}, I2[3] = {-Nopp1[0], -Nopp1[1], Nopp1[2]};
-    project(N1, ct, sp, cp, dt[0], dp[0]);
-    project(I1, ct, sp, cp, it[0], ip[0]);
-    project(N2, ct, -sp, -cp, dt[1], dp[1]);
-    project(I2, ct, -sp, -cp, it[1], ip[1]);
-    ground_far_field(model, k, w, st, ct, dt[0], dp[0], it[0], ip[0], e[0], e[1]);
-    ground_far_field(model, k, w, st, ct, dt[1], dp[1], it[1], ip[1], e[2], e[3]);
+    d.project(N1, ct, sp, cp, dt[0], dp[0]);
+    d.project(I1, ct, sp, cp, it[0], ip[0]);
+    d.project(N2, ct, -sp, -cp, dt[1], dp[1]);
+    d.project(I2, ct, -sp, -cp, it[1], ip[1]);
+    ground_far_field(model, d.k, d.w, d.st, ct, dt[0], dp[0], it[0], ip[0], e[0], e[1]);
+    ground_far_field(model, d.k, d.w, d.st, ct, dt[1], dp[1], it[1], ip[1], e[2], e[3]);
 }
 
 void ff_eval(const Model& model, const FSeg* fsegs, int count, double f, double theta, double phi, cd& eth, cd& eph) {

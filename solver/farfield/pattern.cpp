@@ -255,15 +255,15 @@ void pattern_summary(const Model& model, const Mesh& mesh, double f, const cd* c
     // Directions in pairs that share their segment sums: on the whole sphere a direction and
     // its opposite (row nrow - 1 - i, half a turn on), over a ground the two halves of a row.
     const FFPair kind = ff_pair_kind(model);
-    const bool opposite = kind == FF_PAIR_OPPOSITE && nrow == 37;
+    const bool opposite = kind == FF_PAIR_OPPOSITE;  // free space: the rows run 0 ... 180 deg
     par_for_each(opposite ? (nrow + 1) / 2 : nrow, [&](int i) {
-        const int i2 = opposite ? nrow - 1 - i : i;
-        const int ncol = (kind == FF_PAIR_NONE) ? 0 : i2 == i ? 36 : 72;
-        for (int j = 0; j < ncol; j++)
-            gain.pair(opposite ? kind : FF_PAIR_AZIMUTH, 5.0 * i, 5.0 * j, coarse[(size_t)i * 72 + j],
-                      coarse[(size_t)i2 * 72 + (j + 36) % 72]);
-        if (kind == FF_PAIR_NONE)
+        if (kind == FF_PAIR_NONE) {
             for (int j = 0; j < 72; j++) coarse[(size_t)i * 72 + j] = gain(5.0 * i, 5.0 * j);
+            return;
+        }
+        const int i2 = opposite ? nrow - 1 - i : i;
+        for (int j = 0; j < (i2 == i ? 36 : 72); j++)
+            gain.pair(kind, 5.0 * i, 5.0 * j, coarse[(size_t)i * 72 + j], coarse[(size_t)i2 * 72 + (j + 36) % 72]);
     });
     for (int i = 0; i < nrow; i++)
         for (int j = 0; j < 72; j++) take(coarse[(size_t)i * 72 + j], 5.0 * i, 5.0 * j);

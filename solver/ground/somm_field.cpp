@@ -108,6 +108,7 @@ struct StencilSumLanes {
     template <class V, class U>
     static inline __attribute__((always_inline)) void run(const cd* const* cols, const double* w, cd* v) {
         constexpr int L = sizeof(V) / sizeof(double), N = 2 * SOMM_NVAL, NV = N / L, REST = N % L;
+        static_assert(REST == 0 || REST == 2, "the lanes leave at most one complex value over");
         V acc[NV] = {};
         v2d rest = {};
         for (int a = 0; a < 4; a++) {
@@ -132,7 +133,6 @@ struct StencilSumLanes {
         if constexpr (REST == 2) __builtin_memcpy(out + L * NV, &rest, sizeof rest);
     }
 };
-static_assert(2 * SOMM_NVAL % 2 == 0, "a node's values are whole complex numbers");
 
 using StencilSumFn = void (*)(const cd* const*, const double*, cd*);
 
